@@ -1,0 +1,108 @@
+// The framework's document without windows: a path, a title, a modified flag and the standard
+// ways a document is emptied, read from a file and written to one. The window layer adds views
+// and frames through the view list and the view host below; nothing here draws.
+#pragma once
+
+#include <functional>
+
+#include "platform/base/Collections.h"
+#include "platform/base/CString.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Object.h"
+#include "platform/base/Types.h"
+
+class CArchive;
+class CFile;
+class CView;
+class CDocument;
+
+// Prompt ids of the three default load/save messages.
+#define AFX_IDP_INVALID_FILENAME 0xF100
+#define AFX_IDP_FAILED_TO_OPEN_DOC 0xF101
+#define AFX_IDP_FAILED_TO_SAVE_DOC 0xF102
+
+// What the window layer does for documents: views are updated and frame titles follow the
+// document's title and modified state. Without a host these are no-ops.
+class IDocumentViewHost {
+public:
+    virtual ~IDocumentViewHost() = default;
+    virtual void UpdateView(CView* pView, CView* pSender, LPARAM lHint, CObject* pHint) = 0;
+    virtual void OnDocumentTitleChanged(CDocument* pDoc) = 0;
+};
+
+// Runs work and answers TRUE when it failed. failure is then the exception to report (to be freed
+// with Delete), a CMemoryException for exhausted memory, or null for a failure that carries no
+// framework exception (a record that met a value it cannot hold).
+BOOL CatchLoadSaveFailure(const std::function<void()>& work, CException*& failure);
+
+class CDocument : public CObject {
+    DECLARE_DYNAMIC(CDocument)
+public:
+    CDocument();
+    ~CDocument() override;
+
+    // The full path of the file the document was read from or last saved to; empty for a new
+    // document. Setting it also makes the title the path's file name.
+    virtual void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE);
+    const CString& GetPathName() const { return m_strPathName; }
+    virtual void SetTitle(LPCTSTR lpszTitle);
+    const CString& GetTitle() const { return m_strTitle; }
+
+    virtual BOOL IsModified();
+    virtual void SetModifiedFlag(BOOL bModified = TRUE);
+
+    // Empties the document's data; the base has none.
+    virtual void DeleteContents();
+    virtual BOOL OnNewDocument();
+    // Reads the whole file as one archive through Serialize. On failure the user is told and
+    // FALSE returned; a read that failed part-way leaves the document empty.
+    virtual BOOL OnOpenDocument(LPCTSTR lpszPathName);
+    // Writes the archive beside the file and puts it in the file's place only when complete,
+    // so a failed save leaves the old file as it was.
+    virtual BOOL OnSaveDocument(LPCTSTR lpszPathName);
+
+    // Tells the user why a load or save failed: nothing for a CUserException (already told), the
+    // file's own message for a failure to reach the file, otherwise the default prompt.
+    virtual void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving,
+                                         UINT nIDPDefault);
+    // The built-in text of a default prompt id; empty for other ids.
+    static CString GetDefaultPromptText(UINT nIDPrompt);
+
+    // Views: kept for the window layer, which owns them.
+    virtual void AddView(CView* pView);
+    virtual void RemoveView(CView* pView);
+    POSITION GetFirstViewPosition() const { return m_viewList.GetHeadPosition(); }
+    CView* GetNextView(POSITION& rPosition) const {
+        return static_cast<CView*>(m_viewList.GetNext(rPosition));
+    }
+    virtual void OnChangedViewList() {}
+    void UpdateAllViews(CView* pSender, LPARAM lHint = 0, CObject* pHint = nullptr);
+
+    // Process-wide hooks. Both return the previous one; null restores the default.
+    static IDocumentViewHost* SetViewHost(IDocumentViewHost* pHost);
+    // How messages reach the user (GBK text, message-box type). The default writes the text to
+    // stderr and answers 1 (OK); the window layer installs a message box, tests a recorder.
+    typedef int (*MessageHook)(LPCTSTR text, UINT type);
+    static MessageHook SetMessageHook(MessageHook hook);
+    static int ShowMessage(LPCTSTR text, UINT type = 0);
+
+    // The loading half of OnOpenDocument over a file that is already open: empties the
+    // document, reads pFile from its current position through Serialize, and on an error
+    // empties the document again and reports with the open-failure prompt.
+    BOOL ReadArchiveFrom(CFile* pFile, LPCTSTR lpszPathName);
+    // The saving half of OnSaveDocument: Serialize into memory, let pfnEncode change the bytes
+    // in place (null: none), then replace the file. Reports and answers FALSE on failure.
+    typedef void (*ImageEncoder)(BYTE* pData, size_t nSize);
+    BOOL WriteArchiveTo(LPCTSTR lpszPathName, ImageEncoder pfnEncode);
+    // Puts nSize bytes in the file's place: written to a new file in the same folder, flushed to
+    // the disk, then renamed over the path. Throws CFileException; the old file is untouched then.
+    static void ReplaceFileContents(LPCTSTR lpszPathName, const BYTE* pData, size_t nSize);
+
+    BOOL m_bAutoDelete = TRUE;
+
+protected:
+    CString m_strTitle;
+    CString m_strPathName;
+    BOOL m_bModified = FALSE;
+    CPtrList m_viewList;
+};
