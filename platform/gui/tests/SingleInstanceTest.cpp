@@ -1,0 +1,218 @@
+#include "GuiTestSupport.h"
+
+#include "platform/gui/DocManager.h"
+#include "platform/gui/Frame.h"
+#include "platform/gui/SingleInstance.h"
+#include "platform/gui/WinApp.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// An application that records the files it is asked to open.
+class CRecordingApp : public CWinApp {
+public:
+    CRecordingApp() : CWinApp("墨川测试") {}
+    std::vector<CString> opened;
+    CDocument doc;
+    BOOL refuse = FALSE;
+    CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override {
+        opened.push_back(lpszFileName);
+        return refuse ? nullptr : &doc;
+    }
+};
+
+class SingleInstanceTest : public GuiTest {
+protected:
+    QTemporaryDir dir;
+    CString Folder() const { return AfxFromQt(dir.path()); }
+
+    // Runs the later copy's side on its own thread while this one serves the event loop.
+    BOOL HandOverFromThread(LPCTSTR channel, const CHandOverRequest& request) {
+        std::atomic<int> result{-1};
+        CString folder = Folder(), name = channel;
+        std::thread t([&] { result = CSingleInstance::HandOver(name, request, folder, 3000); });
+        WaitFor([&] { return result >= 0; }, 5000);
+        t.join();
+        return result == TRUE;
+    }
+};
+
+TEST_F(SingleInstanceTest, RequestsSurviveTheWireAndDamagedOnesAreRefused) {
+    CHandOverRequest req;
+    req.bRestore = TRUE;
+    req.ddeCommands = {CSingleInstance::OpenCommand("C:\\数据\\通讯录.sms"), "[open(\"b.psn\")]"};
+    std::string bytes = CSingleInstance::Encode(req);
+    CHandOverRequest back;
+    ASSERT_EQ(CSingleInstance::decodeComplete, CSingleInstance::Decode(bytes, back));
+    EXPECT_TRUE(back.bRestore);
+    EXPECT_EQ(req.ddeCommands, back.ddeCommands);
+    EXPECT_EQ(CString("[open(\"C:\\数据\\通讯录.sms\")]"), back.ddeCommands[0]);
+    // Every shorter piece is a request still on its way.
+    for (size_t n = 0; n < bytes.size(); ++n)
+        EXPECT_EQ(CSingleInstance::decodeIncomplete,
+                  CSingleInstance::Decode(bytes.substr(0, n), back))
+            << n;
+
+    auto record = [](char kind, const std::string& payload) {
+        std::string r(1, kind);
+        uint32_t n = (uint32_t)payload.size();
+        for (int i = 0; i < 4; ++i)
+            r += (char)((n >> (8 * i)) & 0xFF);
+        return r + payload;
+    };
+    const std::string end = record('Z', "");
+    std::string many = "QMH1";
+    for (int i = 0; i <= CSingleInstance::kMaxCommands; ++i)
+        many += record('E', "[open(\"x\")]");
+    struct Row {
+        const char* what;
+        std::string bytes;
+    } rows[] = {
+        {"wrong magic", "QMH2" + end},
+        {"unknown kind", "QMH1" + record('X', "") + end},
+        {"restore with a payload", "QMH1" + record('R', "x") + end},
+        {"empty command", "QMH1" + record('E', "") + end},
+        {"over-long command",
+         "QMH1" + record('E', std::string(CSingleInstance::kMaxCommandLength + 1, 'a')) + end},
+        {"command with a zero byte", "QMH1" + record('E', std::string("[open(\0)]", 9)) + end},
+        {"bytes after the end", "QMH1" + end + "x"},
+        {"too many commands", many + end},
+        {"huge length", "QMH1" + std::string("E\xFF\xFF\xFF\x7F", 5)},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(CSingleInstance::decodeBad, CSingleInstance::Decode(r.bytes, back)) << r.what;
+}
+
+TEST_F(SingleInstanceTest, TheRunningCopyGetsTheLaterCopysRequest) {
+    CSingleInstance first("channel", Folder());
+    ASSERT_TRUE(first.Listen());
+    EXPECT_TRUE(QFile::exists(AfxToQt(first.GetServerName())));
+    CSingleInstance second("channel", Folder());
+    EXPECT_FALSE(second.Listen()) << "one copy listens on a channel";
+    CSingleInstance other("其他", Folder());
+    EXPECT_TRUE(other.Listen()) << "another channel is free";
+
+    std::vector<CHandOverRequest> got;
+    first.SetHandler([&](const CHandOverRequest& r) { got.push_back(r); });
+    CHandOverRequest req;
+    req.bRestore = TRUE;
+    req.ddeCommands = {CSingleInstance::OpenCommand("/home/用户/a.sms")};
+    EXPECT_TRUE(HandOverFromThread("channel", req));
+    ASSERT_TRUE(WaitFor([&] { return !got.empty(); }));
+    EXPECT_TRUE(got[0].bRestore);
+    EXPECT_EQ(req.ddeCommands, got[0].ddeCommands);
+
+    // Nobody listening: the later copy goes on by itself.
+    EXPECT_FALSE(HandOverFromThread("nobody", req));
+}
+
+TEST_F(SingleInstanceTest, ASocketLeftBehindIsTakenOver) {
+    CString path;
+    {
+        CSingleInstance probe("left", Folder());
+        path = probe.GetServerName();
+    }
+    QFile stale(AfxToQt(path));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    CSingleInstance again("left", Folder());
+    EXPECT_TRUE(again.Listen());
+}
+
+TEST_F(SingleInstanceTest, AHandedOverFileOpensAsTheShellsOpenCommandWould) {
+    CRecordingApp app;
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "墨川", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+    app.m_pMainWnd = frame;
+    frame->ShowWindow(SW_SHOWMINIMIZED);
+
+    CHandOverRequest req;
+    req.bRestore = TRUE;
+    req.ddeCommands = {CSingleInstance::OpenCommand("/tmp/甲.psn"), "[print(\"/tmp/乙.psn\")]"};
+    AfxCarryOutHandOver(req);
+    EXPECT_FALSE(frame->IsIconic()) << "the window comes back";
+    EXPECT_EQ(std::vector<CString>{"/tmp/甲.psn"}, app.opened) << "only open is understood";
+
+    // While a modal dialog has the frame disabled, commands wait for nobody: they are dropped.
+    frame->EnableWindow(FALSE);
+    AfxCarryOutHandOver(req);
+    EXPECT_EQ(1u, app.opened.size());
+    frame->EnableWindow(TRUE);
+
+    struct Row {
+        const char* command;
+        const char* opens; // null: not carried out
+    } rows[] = {
+        {"[open(\"/a b/c.sms\")]", "/a b/c.sms"},
+        {"  [OPEN(\"d.sdr\")]  ", "d.sdr"},
+        {"[open(e.ntp)]", "e.ntp"},
+        {"[open(\"\")]", nullptr},
+        {"[open(\"f.sms\")", nullptr},
+        {"open(\"g.sms\")", nullptr},
+        {"[printto(\"h\",\"p\",\"d\",\"o\")]", nullptr},
+        {"", nullptr},
+    };
+    for (const Row& r : rows) {
+        app.opened.clear();
+        CString cmd = r.command;
+        BOOL ok = app.OnDDECommand(cmd.GetBuffer());
+        EXPECT_EQ(r.opens != nullptr, ok) << r.command;
+        if (r.opens)
+            EXPECT_EQ(std::vector<CString>{r.opens}, app.opened) << r.command;
+        else
+            EXPECT_TRUE(app.opened.empty()) << r.command;
+    }
+    app.refuse = TRUE;
+    CString cmd = "[open(\"i.sms\")]";
+    EXPECT_FALSE(app.OnDDECommand(cmd.GetBuffer())) << "a file that does not open";
+    frame->DestroyWindow();
+}
+
+// The later copy of the cross-process test: run by that test in a process of its own.
+TEST(SingleInstanceHelper, DISABLED_HandOverAsALaterCopy) {
+    const char* folder = std::getenv("QUILLMAR_HANDOVER_DIR");
+    const char* file = std::getenv("QUILLMAR_HANDOVER_FILE");
+    ASSERT_TRUE(folder && file);
+    AfxEnsureGuiApp();
+    CHandOverRequest req;
+    req.bRestore = TRUE;
+    req.ddeCommands = {CSingleInstance::OpenCommand(AfxFromQt(QString::fromUtf8(file)))};
+    EXPECT_TRUE(CSingleInstance::HandOver("quillmar-test", req, AfxFromQt(QString::fromUtf8(folder))));
+}
+
+TEST_F(SingleInstanceTest, ASecondProcessHandsItsFileToTheFirst) {
+    CRecordingApp app;
+    CSingleInstance server("quillmar-test", Folder());
+    ASSERT_TRUE(server.Listen());
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "墨川", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+    app.m_pMainWnd = frame;
+    frame->ShowWindow(SW_SHOWMINIMIZED);
+
+    QProcess later;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUILLMAR_HANDOVER_DIR", dir.path());
+    env.insert("QUILLMAR_HANDOVER_FILE", QString::fromUtf8(u8"/home/用户/通讯录.sms"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    later.setProcessEnvironment(env);
+    later.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=SingleInstanceHelper.DISABLED_HandOverAsALaterCopy",
+                 "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(later.waitForStarted(5000));
+    ASSERT_TRUE(WaitFor([&] { return later.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(0, later.exitCode()) << later.readAllStandardOutput().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !app.opened.empty(); }));
+    EXPECT_EQ(CString("/home/用户/通讯录.sms"), app.opened[0]);
+    EXPECT_FALSE(frame->IsIconic());
+    frame->DestroyWindow();
+}
+
+} // namespace
