@@ -1,0 +1,134 @@
+// The rich-edit view and its document: a view whose whole client area is a rich edit control,
+// and a document whose file is the RTF (or the plain text) of that view. The control's modified
+// flag is the document's. The view has the framework's standard editing commands (undo, redo,
+// cut, copy, paste, clear, select all), character effects, paragraph alignment and bullets for
+// its derived views' maps, word wrap (none, to the window, to the page width) and a find that
+// tells when nothing more is found. Embedded objects, printing and the find dialog are not here.
+#pragma once
+
+#include "platform/base/Document.h"
+#include "platform/gui/CtrlView.h"
+#include "platform/gui/RichEditCtrl.h"
+
+class CArchive;
+class CRichEditDoc;
+
+#ifndef ID_EDIT_CLEAR
+#define ID_EDIT_CLEAR 0xE120
+#endif
+#ifndef ID_EDIT_COPY
+#define ID_EDIT_COPY 0xE122
+#endif
+#ifndef ID_EDIT_CUT
+#define ID_EDIT_CUT 0xE123
+#endif
+#ifndef ID_EDIT_PASTE
+#define ID_EDIT_PASTE 0xE125
+#endif
+#ifndef ID_EDIT_SELECT_ALL
+#define ID_EDIT_SELECT_ALL 0xE12A
+#endif
+#ifndef ID_EDIT_UNDO
+#define ID_EDIT_UNDO 0xE12B
+#endif
+#ifndef ID_EDIT_REDO
+#define ID_EDIT_REDO 0xE12C
+#endif
+
+class CRichEditView : public CCtrlView {
+    DECLARE_DYNCREATE(CRichEditView)
+public:
+    enum WordWrapType { WrapNone = 0, WrapToWindow = 1, WrapToTargetDevice = 2 };
+
+    CRichEditView();
+
+    CRichEditCtrl& GetRichEditCtrl() const;
+    CRichEditDoc* GetDocument() const;
+
+    // The wrap mode WrapChanged applies; the page (twips) gives the width of WrapToTargetDevice.
+    int m_nWordWrap = WrapToWindow;
+    CSize m_sizePaper{12240, 15840};
+    CRect m_rectMargin{1800, 1440, 1800, 1440};
+    // How far a bulleted paragraph's text stands from its bullet (twips).
+    int m_nBulletIndent = 720;
+    virtual void WrapChanged();
+
+    // The format of the selection as the control reports it (the mask says what agrees).
+    CHARFORMAT2& GetCharFormatSelection();
+    PARAFORMAT& GetParaFormatSelection();
+    void SetCharFormat(CHARFORMAT2 cf);
+    void SetParaFormat(PARAFORMAT& pf);
+    long GetTextLength() const;
+
+    // Finds the next match after the selection (or before it, with bNext FALSE), going round
+    // the text once; selects it, or calls OnTextNotFound and answers FALSE.
+    BOOL FindText(LPCTSTR lpszFind, BOOL bCase = TRUE, BOOL bWord = TRUE, BOOL bNext = TRUE);
+    // What a search that found nothing does: the system beep.
+    virtual void OnTextNotFound(LPCTSTR lpszFind);
+
+    // Reads or writes the whole text: RTF when the document says so, else plain text.
+    void Serialize(CArchive& ar) override;
+    // The same through any archive, for the whole text or just the selection.
+    void Stream(CArchive& ar, BOOL bSelection);
+    // Empties the text, its undo history and its modified flag.
+    virtual void DeleteContents();
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnInitialUpdate() override;
+
+    // Character and paragraph commands, for derived views to map to their own ids.
+    void OnCharEffect(DWORD dwMask, DWORD dwEffect);
+    void OnUpdateCharEffect(CCmdUI* pCmdUI, DWORD dwMask, DWORD dwEffect);
+    void OnParaAlign(WORD wAlign);
+    void OnUpdateParaAlign(CCmdUI* pCmdUI, WORD wAlign);
+    void OnCharBold() { OnCharEffect(CFM_BOLD, CFE_BOLD); }
+    void OnCharItalic() { OnCharEffect(CFM_ITALIC, CFE_ITALIC); }
+    void OnCharUnderline() { OnCharEffect(CFM_UNDERLINE, CFE_UNDERLINE); }
+    void OnUpdateCharBold(CCmdUI* p) { OnUpdateCharEffect(p, CFM_BOLD, CFE_BOLD); }
+    void OnUpdateCharItalic(CCmdUI* p) { OnUpdateCharEffect(p, CFM_ITALIC, CFE_ITALIC); }
+    void OnUpdateCharUnderline(CCmdUI* p) { OnUpdateCharEffect(p, CFM_UNDERLINE, CFE_UNDERLINE); }
+    void OnParaLeft() { OnParaAlign(PFA_LEFT); }
+    void OnParaCenter() { OnParaAlign(PFA_CENTER); }
+    void OnParaRight() { OnParaAlign(PFA_RIGHT); }
+    void OnUpdateParaLeft(CCmdUI* p) { OnUpdateParaAlign(p, PFA_LEFT); }
+    void OnUpdateParaCenter(CCmdUI* p) { OnUpdateParaAlign(p, PFA_CENTER); }
+    void OnUpdateParaRight(CCmdUI* p) { OnUpdateParaAlign(p, PFA_RIGHT); }
+    void OnBullet();
+    void OnUpdateBullet(CCmdUI* pCmdUI);
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpcs);
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditClear();
+    void OnEditSelectAll();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    void OnUpdateNeedSel(CCmdUI* pCmdUI);
+    void OnUpdateEditPaste(CCmdUI* pCmdUI);
+    void OnUpdateNeedText(CCmdUI* pCmdUI);
+
+    CHARFORMAT2 m_charformat{};
+    PARAFORMAT m_paraformat{};
+    DECLARE_MESSAGE_MAP()
+};
+
+class CRichEditDoc : public CDocument {
+    DECLARE_DYNAMIC(CRichEditDoc)
+public:
+    // Whether the file is RTF (else plain text).
+    BOOL m_bRTF = TRUE;
+
+    // The rich-edit view showing the document; null before it has one.
+    CRichEditView* GetView() const;
+
+    // The control's modified flag is the document's.
+    BOOL IsModified() override;
+    void SetModifiedFlag(BOOL bModified = TRUE) override;
+    void DeleteContents() override;
+    // The view reads or writes the text.
+    void Serialize(CArchive& ar) override;
+};
