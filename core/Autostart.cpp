@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -197,9 +196,10 @@ BOOL GetRunAtStartup(LPCTSTR valueName, CString* pCommand) {
     const fs::path entry = EntryPath(valueName);
     if (entry.empty())
         return FALSE;
-    std::ifstream in(entry, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!CDocument::ReadOsFileContents(entry.string(), text))
         return FALSE;
+    std::istringstream in(text);
     std::string line, exec;
     bool inMainGroup = false, hidden = false, haveExec = false;
     while (std::getline(in, line)) {

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include "core/Autostart.h"
+#include "platform/base/Document.h"
 #include "platform/base/Gbk.h"
 #include "platform/base/ModuleDir.h"
 #include "platform/base/OsPath.h"
@@ -242,7 +242,9 @@ std::string DefaultsList(const fs::path& path, const std::vector<TypeToWrite>& t
     const std::string section = "[Default Applications]";
     std::vector<std::string> lines;
     {
-        std::ifstream in(path, std::ios::binary);
+        std::string text;
+        CDocument::ReadOsFileContents(path.string(), text);
+        std::istringstream in(text);
         std::string line;
         while (std::getline(in, line))
             lines.push_back(line);
@@ -288,9 +290,8 @@ std::string DefaultsList(const fs::path& path, const std::vector<TypeToWrite>& t
 
 // A file the desktop reads is rewritten only when its text changes.
 bool WriteIfChanged(const fs::path& path, const std::string& text, bool& changed) {
-    std::ifstream in(path, std::ios::binary);
-    std::string old(std::istreambuf_iterator<char>(in), {});
-    if (in.is_open() && old == text) {
+    std::string old;
+    if (CDocument::ReadOsFileContents(path.string(), old) && old == text) {
         changed = false;
         return true;
     }
@@ -409,9 +410,10 @@ void CQuillmarDocManager::UnregisterShellFileTypes() {
         fs::remove(data / kIconFolder / "mimetypes" / (TypeIconName(t) + ".png"), ec);
     // Only the lines that name our desktop entry go; another program's choice stays.
     const fs::path defaults = config / "mimeapps.list";
-    std::ifstream in(defaults, std::ios::binary);
-    if (!in.is_open())
+    std::string held;
+    if (!CDocument::ReadOsFileContents(defaults.string(), held))
         return;
+    std::istringstream in(held);
     std::string text, line;
     bool dropped = false;
     while (std::getline(in, line)) {
@@ -422,7 +424,6 @@ void CQuillmarDocManager::UnregisterShellFileTypes() {
         if (!ours)
             text += line + "\n";
     }
-    in.close();
     if (dropped)
         WriteDesktopFile(defaults, text);
 }

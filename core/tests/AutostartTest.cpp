@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Autostart.h"
+#include "platform/base/tests/SpecialFiles.h"
 #include "platform/base/tests/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -127,4 +128,29 @@ TEST_F(Autostart, ADesktopFileKeptAsALinkStaysALinkAndItsTargetIsReplaced) {
                                     fs::directory_iterator()));
     EXPECT_EQ(2,
               (int)std::distance(fs::directory_iterator(m_tmp.path()), fs::directory_iterator()));
+}
+
+// A desktop file whose place holds a pipe, a socket, a folder or a device, or a link to one, is
+// neither read (a pipe would hold the program for ever) nor replaced.
+TEST_F(Autostart, WhatIsNotARegularFileIsNeitherReadNorReplaced) {
+    int n = 0;
+    for (test_folders::SpecialKind kind : test_folders::SpecialKinds()) {
+        for (bool linked : {false, true}) {
+            SCOPED_TRACE(std::string(NameOf(kind)) + (linked ? " through a link" : ""));
+            fs::remove_all(Entry().parent_path());
+            fs::create_directories(Entry().parent_path());
+            const fs::path node = linked ? m_tmp.path() / ("node" + std::to_string(++n)) : Entry();
+            ASSERT_TRUE(test_folders::MakeSpecialFile(kind, node));
+            if (linked)
+                fs::create_symlink(node, Entry());
+            const test_folders::FileIdentity before = test_folders::IdentityOf(node);
+            EXPECT_FALSE(GetRunAtStartup("Quillmar"));
+            EXPECT_FALSE(SetRunAtStartup("Quillmar", "/bin/true", TRUE, RUN_AT_STARTUP_ENTRY));
+            EXPECT_FALSE(WriteDesktopFile(Entry(), "[Desktop Entry]\n"));
+            EXPECT_EQ(before, test_folders::IdentityOf(node));
+            EXPECT_EQ(1u, test_folders::NamesIn(Entry().parent_path()).size());
+            fs::remove(Entry());
+            fs::remove(node);
+        }
+    }
 }

@@ -343,6 +343,13 @@ std::string SaveTarget(const std::string& osPath, LPCTSTR lpszPathName) {
     CFileException::ThrowErrno(ELOOP, lpszPathName);
 }
 
+// Whether a name is taken by something a save must not replace. A link there now is replaced
+// itself by the rename, never what it points at.
+bool IsOtherThanRegularFile(const std::string& osPath) {
+    struct stat st;
+    return ::lstat(osPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
+}
+
 void ReplaceFile(LPCTSTR lpszPathName, const std::function<void(int fd)>& fill) {
     ReplaceFileAt(OsPathFromProgramPath(lpszPathName), lpszPathName, fill);
 }
@@ -353,6 +360,10 @@ void ReplaceFileAt(const std::string& linkPath, LPCTSTR lpszPathName,
     std::string osPath = SaveTarget(linkPath, lpszPathName);
     struct stat st;
     bool existed = ::stat(osPath.c_str(), &st) == 0;
+    // Only a regular file is ever replaced: a device, a pipe, a socket or a folder in the path's
+    // place (or at the end of its links) is refused before anything is written beside it.
+    if (existed && !S_ISREG(st.st_mode))
+        CFileException::ThrowErrno(EACCES, lpszPathName);
     RemoveStaleTemporaries(osPath);
     std::string tmpPath;
     int fd = -1;
@@ -375,6 +386,10 @@ void ReplaceFileAt(const std::string& linkPath, LPCTSTR lpszPathName,
             throw errno;
         }
         fd = -1;
+        // Something other than a regular file may have taken the place while the new file was
+        // written; the rename would put the file over it.
+        if (IsOtherThanRegularFile(osPath))
+            throw EACCES;
         if (::rename(tmpPath.c_str(), osPath.c_str()) != 0)
             throw errno;
     } catch (int err) {
@@ -408,6 +423,30 @@ void CDocument::ReplaceFileContents(LPCTSTR lpszPathName, const BYTE* pData, siz
 void CDocument::ReplaceOsFileContents(const std::string& osPath, const BYTE* pData, size_t nSize) {
     const CString name = ProgramPathFromOsPath(osPath);
     ReplaceFileAt(osPath, name, [&](int fd) { WriteAll(fd, pData, nSize); });
+}
+
+bool CDocument::ReadOsFileContents(const std::string& osPath, std::string& contents) {
+    contents.clear();
+    // Opened without waiting, so that a pipe nobody writes to does not hold the open.
+    const int fd = ::open(osPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buf[65536];
+    while (ok) {
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got > 0)
+            contents.append(buf, static_cast<size_t>(got));
+        else if (got == 0)
+            break;
+        else if (errno != EINTR)
+            ok = false;
+    }
+    ::close(fd);
+    if (!ok)
+        contents.clear();
+    return ok;
 }
 
 void CDocument::ReplaceFileWriting(LPCTSTR lpszPathName, BOOL bText,

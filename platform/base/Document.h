@@ -106,13 +106,19 @@ public:
     typedef void (*ImageEncoder)(BYTE* pData, size_t nSize, ULONGLONG nOffset);
     BOOL WriteArchiveTo(LPCTSTR lpszPathName, ImageEncoder pfnEncode);
     // Puts nSize bytes in the file's place: written to a new file in the same folder, flushed to
-    // the disk, then renamed over the path. Throws CFileException; the old file is untouched then.
+    // the disk, then renamed over the path. A link is followed to the file it names; only a
+    // regular file (or none) is ever replaced, anything else fails as access denied. Throws
+    // CFileException; the old file is untouched then.
     // Temporary files that saves killed part-way left beside the file are removed first.
     static void ReplaceFileContents(LPCTSTR lpszPathName, const BYTE* pData, size_t nSize);
     // The same for a file the operating system names (UTF-8, '/'): the stores kept outside the
     // program's folder, such as the profile and the desktop's files, whose folders need not have
     // names a program path can hold.
     static void ReplaceOsFileContents(const std::string& osPath, const BYTE* pData, size_t nSize);
+    // The whole of such a file, read as the replace above writes it: only a regular file (through
+    // any links) is read. A pipe, a device, a socket or a folder answers false as a missing or
+    // unreadable file does, since reading one could wait for ever or never end.
+    static bool ReadOsFileContents(const std::string& osPath, std::string& contents);
     // The same for a file written piece by piece: what `write` writes to the file it is given
     // (text mode turns each "\n" into "\r\n") takes the path's place once complete, with a
     // save's rules: an existing target must be a regular file no one holds, and another user's

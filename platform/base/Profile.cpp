@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -287,7 +286,12 @@ void LoadLocked() {
     g_loaded = true;
     for (auto& root : g_roots)
         root = std::make_shared<Key>();
-    std::ifstream in(StoreFile(), std::ios::binary);
+    // Only a regular file is read: a profile linked to a pipe or a device would hold the start
+    // for ever or fill the memory. The settings then start empty, as with no profile at all.
+    std::string text;
+    CDocument::ReadOsFileContents(StoreFile().string(), text);
+    std::istringstream in(text);
+    text = std::string();
     std::string line;
     std::shared_ptr<Key> current;
     while (std::getline(in, line)) {

@@ -330,6 +330,19 @@ TEST_F(DocManagerTest, OurTypesLinesInOtherSectionsOfTheUsersListStay) {
     EXPECT_EQ(FileText(dir.path() / "config" / "mimeapps.list"), own);
 }
 
+// A list of defaults that is a pipe (or a link to one) is neither read, which would hold the
+// program for ever, nor replaced: registering and unregistering leave it as it was.
+TEST_F(DocManagerTest, AListOfDefaultsThatIsAPipeIsNeitherReadNorReplaced) {
+    fs::create_directories(dir.path() / "config");
+    const fs::path pipe = dir.path() / "defaults.fifo";
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    fs::create_symlink(pipe, dir.path() / "config" / "mimeapps.list");
+    manager.RegisterShellFileTypes(TRUE);
+    manager.UnregisterShellFileTypes();
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.path() / "config" / "mimeapps.list")));
+}
+
 // A type's name is the package's text, not its markup: one with XML's own characters reads back
 // whole.
 TEST_F(DocManagerTest, ATypeNameWithMarkupCharactersReadsBackWhole) {

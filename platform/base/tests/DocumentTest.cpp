@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,7 +11,10 @@
 
 #include "platform/base/Archive.h"
 #include "platform/base/Document.h"
+#include "platform/base/tests/FileSizeLimit.h"
+#include "platform/base/tests/SpecialFiles.h"
 #include "platform/base/tests/TempFolder.h"
+#include "platform/base/tests/ThrownCause.h"
 
 #include <csignal>
 #include <sys/wait.h>
@@ -403,6 +407,143 @@ TEST_F(DocumentTest, ASaveThroughALinkWritesItsTargetAndKeepsTheLink) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "real"), fs::directory_iterator()),
               1);
+}
+
+// The message of the file error a call throws (deleting it), or "saved" when it returns.
+std::string OutcomeOf(const std::function<void()>& save) {
+    try {
+        save();
+    } catch (CFileException* e) {
+        std::string text = (const char*)e->GetErrorMessage();
+        e->Delete();
+        return text;
+    }
+    return "saved";
+}
+
+// Every way a file is replaced refuses a pipe, a socket, a folder or a device in the file's
+// place, whether the path names it or a link leads there: the save fails saying access is
+// denied, and the very same file is left where it was, with nothing written beside it.
+TEST_F(DocumentTest, NoSaveReplacesWhatIsNotARegularFile) {
+    const BYTE bytes[] = {'n', 'e', 'w'};
+    struct Writer {
+        const char* name;
+        std::function<std::string(const fs::path&)> save;
+    } writers[] = {
+        {"document",
+         [](const fs::path& p) {
+             CNumbersDoc doc;
+             doc.numbers = {1};
+             g_messages.clear();
+             if (doc.OnSaveDocument(p.string().c_str()))
+                 return std::string("saved");
+             return g_messages.size() == 1 ? g_messages[0] : std::string("no single message");
+         }},
+        {"contents",
+         [&](const fs::path& p) {
+             return OutcomeOf([&] {
+                 CDocument::ReplaceFileContents(p.string().c_str(), bytes, sizeof bytes);
+             });
+         }},
+        {"system path",
+         [&](const fs::path& p) {
+             return OutcomeOf(
+                 [&] { CDocument::ReplaceOsFileContents(p.string(), bytes, sizeof bytes); });
+         }},
+        {"written piece by piece",
+         [](const fs::path& p) {
+             return OutcomeOf([&] {
+                 CDocument::ReplaceFileWriting(p.string().c_str(), TRUE,
+                                               [](CStdioFile& f) { f.WriteString("new\n"); });
+             });
+         }},
+    };
+    int n = 0;
+    for (const Writer& w : writers) {
+        for (test_folders::SpecialKind kind : test_folders::SpecialKinds()) {
+            const std::string id = std::to_string(++n);
+            const fs::path node = dir.path() / ("node" + id);
+            ASSERT_TRUE(test_folders::MakeSpecialFile(kind, node)) << NameOf(kind);
+            fs::create_symlink(node, dir.path() / ("link" + id));
+            fs::create_symlink("link" + id, dir.path() / ("chain" + id));
+            const test_folders::FileIdentity before = test_folders::IdentityOf(node);
+            const std::vector<std::string> names = test_folders::NamesIn(dir.path());
+            for (const char* via : {"node", "link", "chain"}) {
+                const fs::path path = dir.path() / (via + id);
+                SCOPED_TRACE(std::string(w.name) + ", " + NameOf(kind) + " as " + via);
+                EXPECT_NE(w.save(path).find("拒绝访问"), std::string::npos);
+                EXPECT_EQ(before, test_folders::IdentityOf(node));
+                EXPECT_EQ(names, test_folders::NamesIn(dir.path()));
+            }
+            EXPECT_EQ(fs::read_symlink(dir.path() / ("link" + id)), node);
+        }
+    }
+}
+
+// The piece-by-piece replace holds its target while it writes, as a document's save does: no
+// one else opens the file meanwhile, and a file someone else holds is not replaced at all.
+TEST_F(DocumentTest, APieceByPieceReplaceHoldsItsTargetAndRefusesOneHeldElsewhere) {
+    const CString path = PathOf("notes.txt");
+    std::ofstream(dir.path() / "notes.txt", std::ios::binary) << "old";
+    {
+        CFile reader;
+        ASSERT_TRUE(reader.Open(path, CFile::modeRead | CFile::shareDenyWrite));
+        EXPECT_EQ(CFileException::sharingViolation, ThrownCause<CFileException>([&] {
+                      CDocument::ReplaceFileWriting(path, FALSE,
+                                                    [](CStdioFile& f) { f.WriteString("new"); });
+                  }));
+        EXPECT_EQ(Read("notes.txt"), "old");
+        EXPECT_EQ(test_folders::NamesIn(dir.path()), std::vector<std::string>{"notes.txt"});
+    }
+    bool openedMeanwhile = true;
+    CDocument::ReplaceFileWriting(path, TRUE, [&](CStdioFile& f) {
+        f.WriteString("one\ntwo\n");
+        CFile other;
+        openedMeanwhile = other.Open(path, CFile::modeRead | CFile::shareDenyWrite);
+    });
+    EXPECT_FALSE(openedMeanwhile);
+    EXPECT_EQ(Read("notes.txt"), "one\r\ntwo\r\n");
+    // Once done the file is free again.
+    CFile after;
+    EXPECT_TRUE(after.Open(path, CFile::modeRead | CFile::shareDenyWrite));
+}
+
+// A pipe put in the file's place while the new text was being written is not replaced either.
+TEST_F(DocumentTest, WhatTakesTheFilesPlaceDuringTheWriteIsNotReplaced) {
+    const fs::path target = dir.path() / "notes.txt";
+    std::ofstream(target, std::ios::binary) << "old";
+    test_folders::FileIdentity pipe;
+    const int cause = ThrownCause<CFileException>([&] {
+        CDocument::ReplaceFileWriting(target.string().c_str(), FALSE, [&](CStdioFile& f) {
+            f.WriteString("new");
+            fs::remove(target);
+            ASSERT_TRUE(test_folders::MakeSpecialFile(test_folders::SpecialKind::pipe, target));
+            pipe = test_folders::IdentityOf(target);
+        });
+    });
+    EXPECT_EQ(CFileException::accessDenied, cause);
+    EXPECT_EQ(pipe, test_folders::IdentityOf(target));
+    EXPECT_EQ(test_folders::NamesIn(dir.path()), std::vector<std::string>{"notes.txt"});
+}
+
+// What the stream still buffers goes out only when it is closed: a disk that fills up then fails
+// the replace as surely as one that fills up part-way, and the old file stays.
+TEST_F(DocumentTest, APieceByPieceReplaceThatFailsAtCloseKeepsTheOldFile) {
+    const CString path = PathOf("notes.txt");
+    std::ofstream(dir.path() / "notes.txt", std::ios::binary) << "old";
+    for (size_t size : {size_t(100), size_t(100000)}) {
+        SCOPED_TRACE(size);
+        const std::string text(size, 'x');
+        const int cause = test_folders::WithFileSizeLimit(16, [&] {
+            return ThrownCause<CFileException>([&] {
+                CDocument::ReplaceFileWriting(path, FALSE,
+                                              [&](CStdioFile& f) { f.WriteString(text.c_str()); });
+            });
+        });
+        EXPECT_EQ(CFileException::diskFull, cause);
+        EXPECT_EQ(Read("notes.txt"), "old");
+        EXPECT_EQ(test_folders::NamesIn(dir.path()), std::vector<std::string>{"notes.txt"});
+    }
 }
 
 } // namespace

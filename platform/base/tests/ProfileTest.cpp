@@ -12,6 +12,7 @@
 #include "platform/base/ModuleDir.h"
 #include "platform/base/Profile.h"
 #include "platform/base/tests/ChildProcess.h"
+#include "platform/base/tests/SpecialFiles.h"
 #include "platform/base/tests/TempFolder.h"
 
 namespace {
@@ -341,6 +342,33 @@ TEST_F(ProfileTest, AChangeThatCannotBeSavedIsReported) {
     EXPECT_FALSE(app.WriteProfileInt("General", "B", 2));
     EXPECT_EQ(2u, app.GetProfileInt("General", "B", 0)); // still in effect for this run
     fs::remove(File());
+}
+
+// A profile that is a pipe, a socket, a folder or a device, in its place or at the end of a
+// link, is neither read (a pipe would hold the start for ever) nor replaced: the settings start
+// empty, and a change stays in effect for the run and is reported as not saved.
+TEST_F(ProfileTest, AProfileThatIsNotARegularFileIsNeitherReadNorReplaced) {
+    int n = 0;
+    for (test_folders::SpecialKind kind : test_folders::SpecialKinds()) {
+        for (bool linked : {false, true}) {
+            SCOPED_TRACE(std::string(NameOf(kind)) + (linked ? " through a link" : ""));
+            const fs::path node = linked ? m_dir.path() / ("node" + std::to_string(++n)) : File();
+            ASSERT_TRUE(test_folders::MakeSpecialFile(kind, node));
+            if (linked)
+                fs::create_symlink(node, File());
+            const test_folders::FileIdentity before = test_folders::IdentityOf(node);
+            const std::vector<std::string> names = test_folders::NamesIn(m_dir.path());
+            CProfileStore::ReloadForTesting();
+            CProfileStore app;
+            EXPECT_EQ(7u, app.GetProfileInt("General", "A", 7));
+            EXPECT_FALSE(app.WriteProfileInt("General", "B", 2));
+            EXPECT_EQ(2u, app.GetProfileInt("General", "B", 0));
+            EXPECT_EQ(before, test_folders::IdentityOf(node));
+            EXPECT_EQ(names, test_folders::NamesIn(m_dir.path()));
+            fs::remove(File());
+            fs::remove(node);
+        }
+    }
 }
 
 TEST_F(ProfileTest, ABatchWritesTheFileOnceWhenTheLastBatchEnds) {

@@ -5,6 +5,7 @@
 #include "contacts/GroupExport.h"
 #include "contacts/Person.h"
 #include "platform/base/tests/FileSizeLimit.h"
+#include "platform/base/tests/SpecialFiles.h"
 #include "platform/base/tests/TempFolder.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "sms/SentenceSet.h"
@@ -143,6 +144,29 @@ TEST_F(UserFileWritersTest, ALinkAnotherUserPlantedInASharedStickyFolderIsNotFol
         EXPECT_TRUE(w.write(link.string().c_str()));
         EXPECT_NE("precious", Read(precious));
         EXPECT_TRUE(fs::is_symlink(link));
+    }
+}
+
+// A name that holds a pipe, a socket, a folder or a device, or a link to one, is never replaced
+// by a user's file: the write fails and the very same file stays in its place.
+TEST_F(UserFileWritersTest, WhatIsNotARegularFileIsNeverReplaced) {
+    int n = 0;
+    for (const Writer& w : Writers()) {
+        for (test_folders::SpecialKind kind : test_folders::SpecialKinds()) {
+            const std::string id = std::to_string(++n);
+            const fs::path node = m_dir.path() / ("node" + id);
+            ASSERT_TRUE(test_folders::MakeSpecialFile(kind, node));
+            fs::create_symlink(node, m_dir.path() / ("link" + id + ".txt"));
+            const test_folders::FileIdentity before = test_folders::IdentityOf(node);
+            const std::vector<std::string> names = test_folders::NamesIn(m_dir.path());
+            for (const char* via : {"node", "link"}) {
+                SCOPED_TRACE(std::string(w.name) + ", " + NameOf(kind) + " as " + via);
+                const fs::path path = *via == 'n' ? node : m_dir.path() / ("link" + id + ".txt");
+                EXPECT_FALSE(w.write(path.string().c_str()));
+                EXPECT_EQ(before, test_folders::IdentityOf(node));
+                EXPECT_EQ(names, test_folders::NamesIn(m_dir.path()));
+            }
+        }
     }
 }
 
