@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -591,42 +591,106 @@ TEST(Map, HashTableSizeChangesOnlyWhileEmpty) {
     EXPECT_EQ(IntKeys(map), (IntVec{16, 112}));
 }
 
+// Fills a map with keys[i] -> i, then finds every entry, walks them all once (removing every
+// third as it is visited), and finds exactly the rest afterwards. A walk that never ends fails
+// rather than hangs: it stops after one step more than there are entries.
+template <class KEY, class ARG_KEY>
+void CheckEveryEntryKept(const std::vector<KEY>& keys, BOOL grow) {
+    CMap<KEY, ARG_KEY, int, int> map;
+    map.SetGrowth(grow);
+    const int count = (int)keys.size();
+    UINT size = map.GetHashTableSize(), sizeBefore = 0;
+    int countAtLastGrowth = 0;
+    for (int i = 0; i < count; ++i) {
+        map[keys[i]] = i;
+        if (map.GetHashTableSize() != size) {
+            sizeBefore = size;
+            size = map.GetHashTableSize();
+            countAtLastGrowth = i;
+        }
+    }
+    ASSERT_EQ(map.GetCount(), count);
+    if (grow) {
+        EXPECT_GE(size, (UINT)count / 2);
+        // The keys were chosen so that most entries present at the last growth change bucket
+        // then: a table that placed them by its old size would lose them.
+        int moved = 0;
+        for (int i = 0; i < countAtLastGrowth; ++i)
+            if (HashKey<ARG_KEY>(keys[i]) % size != HashKey<ARG_KEY>(keys[i]) % sizeBefore)
+                ++moved;
+        ASSERT_GT(moved, countAtLastGrowth / 2) << "keys that do not test the growth";
+    } else {
+        EXPECT_EQ(size, 17u);
+    }
+
+    for (int i = 0; i < count; ++i) {
+        int value = -1;
+        ASSERT_TRUE(map.Lookup(keys[i], value)) << i;
+        EXPECT_EQ(value, i);
+    }
+    std::vector<int> visits(count);
+    int steps = 0;
+    for (POSITION pos = map.GetStartPosition(); pos != nullptr && steps <= count; ++steps) {
+        KEY key;
+        int value = -1;
+        map.GetNextAssoc(pos, key, value);
+        ASSERT_TRUE(value >= 0 && value < count) << value;
+        ++visits[value];
+        if (value % 3 == 0)
+            EXPECT_TRUE(map.RemoveKey(key)) << value;
+    }
+    EXPECT_EQ(steps, count);
+    EXPECT_EQ(std::count(visits.begin(), visits.end(), 1), count) << "each entry visited once";
+
+    const int kept = count - (count + 2) / 3;
+    EXPECT_EQ(map.GetCount(), kept);
+    for (int i = 0; i < count; ++i) {
+        int value = -1;
+        EXPECT_EQ(map.Lookup(keys[i], value), i % 3 != 0) << i;
+        if (i % 3 != 0)
+            EXPECT_EQ(value, i);
+        EXPECT_EQ(map.RemoveKey(keys[i]), i % 3 != 0) << i;
+    }
+    EXPECT_TRUE(map.IsEmpty());
+    EXPECT_EQ(map.GetStartPosition(), nullptr);
+}
+
 // A map allowed to grow keeps every entry findable, visits each once, and lets the entry just
 // visited be removed; one that is not keeps its table (and so its order) however full it gets.
+// The keys of each type hash all over the grown table, far beyond the size it had before, and
+// are many enough for it to grow several times.
 TEST(Map, GrowingTableKeepsEveryEntry) {
+    const int count = 5000;
+    std::vector<DWORD> numbers;
+    for (int i = 0; i < count; ++i)
+        numbers.push_back((DWORD)i * 2654435761u); // odd factor: all distinct, hashes spread
+    struct Item {
+        char bytes[16];
+    };
+    std::vector<Item> items(count); // a hash per item: addresses 16 bytes apart
+    std::vector<void*> pointers;
+    for (Item& item : items)
+        pointers.push_back(&item);
+    std::vector<CString> names;
+    for (int i = 0; i < count; ++i) {
+        CString name;
+        name.Format("联系人%d", i);
+        names.push_back(name);
+    }
     for (BOOL grow : {FALSE, TRUE}) {
         SCOPED_TRACE(grow ? "growing" : "fixed");
-        CMap<DWORD, DWORD, int, int> map;
-        map.SetGrowth(grow);
-        const int count = 5000;
-        for (int i = 0; i < count; ++i)
-            map[(DWORD)(i * 7)] = i;
-        EXPECT_EQ(map.GetCount(), count);
-        if (grow) {
-            EXPECT_GE(map.GetHashTableSize(), (UINT)count / 2);
-        } else {
-            EXPECT_EQ(map.GetHashTableSize(), 17u);
+        {
+            SCOPED_TRACE("numbers");
+            CheckEveryEntryKept<DWORD, DWORD>(numbers, grow);
         }
-        for (int i = 0; i < count; ++i) {
-            int value = -1;
-            ASSERT_TRUE(map.Lookup((DWORD)(i * 7), value)) << i;
-            EXPECT_EQ(value, i);
+        {
+            SCOPED_TRACE("pointers");
+            CheckEveryEntryKept<void*, void*>(pointers, grow);
         }
-        std::set<DWORD> seen;
-        for (POSITION pos = map.GetStartPosition(); pos != nullptr;) {
-            DWORD key;
-            int value;
-            map.GetNextAssoc(pos, key, value);
-            EXPECT_TRUE(seen.insert(key).second);
-            if (value % 2 == 0)
-                map.RemoveKey(key);
+        {
+            SCOPED_TRACE("strings");
+            CheckEveryEntryKept<CString, LPCTSTR>(names, grow);
         }
-        EXPECT_EQ((int)seen.size(), count);
-        EXPECT_EQ(map.GetCount(), count / 2);
-        int value = -1;
-        EXPECT_FALSE(map.Lookup(0, value));
-        EXPECT_TRUE(map.Lookup(7, value));
-        EXPECT_EQ(value, 1);
     }
 }
 

@@ -113,6 +113,53 @@ TEST_F(DcTest, AShortenedLineKeepsTheLongestStartThatFits) {
     EXPECT_EQ(tiny.Width(), dots.Width());
 }
 
+// At a width that is exactly some start's width with the dots, that start is kept, not one
+// character less; a pixel narrower and it loses its last character. Each start with the dots is
+// measured with the same font, and every width is checked against the longest start that fits.
+TEST_F(DcTest, AShortenedLineKeepsAStartThatFitsExactly) {
+    auto measure = [&](const CString& text) {
+        CRect rc(0, 0, 100000, 10);
+        dc.DrawText(text, -1, &rc, DT_SINGLELINE | DT_CALCRECT);
+        return rc.Width();
+    };
+    const std::vector<std::vector<const char*>> texts = {
+        {"墨", "川", "个", "人", "信", "息", "管", "理"},
+        {"Q", "u", "i", "l", "l", "m", "a", "r", " ", "<", "1", "3", "9", ">", ","},
+    };
+    for (const auto& chars : texts) {
+        // withDots[k]: the first k characters and the dots.
+        CString text, start;
+        std::vector<int> withDots{measure("...")};
+        for (size_t k = 1; k < chars.size(); ++k) {
+            start += chars[k - 1];
+            withDots.push_back(measure(start + "..."));
+            ASSERT_GT(withDots[k], withDots[k - 1]) << "each character takes room";
+        }
+        for (const char* c : chars)
+            text += c;
+        const int whole = measure(text);
+        SCOPED_TRACE(text.GetString());
+
+        std::vector<int> widths{whole, whole - 1};
+        for (int w : withDots) {
+            widths.push_back(w);
+            widths.push_back(w - 1);
+        }
+        for (int width : widths) {
+            int expected = withDots[0]; // not even the dots fit: the dots alone
+            if (whole <= width)
+                expected = whole;
+            else
+                for (int w : withDots)
+                    if (w <= width)
+                        expected = w;
+            CRect rc(0, 0, width, 10);
+            dc.DrawText(text, -1, &rc, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);
+            EXPECT_EQ(rc.Width(), expected) << "width " << width;
+        }
+    }
+}
+
 TEST_F(DcTest, DrawTextAlignsInsideItsRectangle) {
     struct Row {
         UINT flags;
