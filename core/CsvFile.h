@@ -14,8 +14,9 @@ public:
     CCsvFile() = default;
     CCsvFile(LPCTSTR lpszFileName, UINT nOpenFlags) : CStdioFile(lpszFileName, nOpenFlags) {}
 
-    // A quoted field may hold line breaks, but no real one spans this many lines or bytes: past
-    // either, its closing quote is taken to be missing, and the reading stops there rather than
+    // A quoted field may hold line breaks, but no real record spans this many lines or bytes in
+    // them (counted over the record's quoted fields, from the line where the first was opened):
+    // past either, a closing quote is taken to be missing, and the reading stops there rather than
     // take the rest of the file into the field.
     static constexpr int kMaxQuotedLines = 1000;
     static constexpr int kMaxQuotedBytes = 1 << 20;
