@@ -1,10 +1,9 @@
 #include "calendar/FestivalTable.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "platform/base/Document.h"
 #include "platform/base/FileFind.h"
 #include "platform/base/ModuleDir.h"
 #include "platform/base/OsPath.h"
@@ -126,10 +125,10 @@ void CFestivalTable::ParseLine(const char* raw, int& section) {
 BOOL CFestivalTable::LoadFile(LPCTSTR lpszPath) {
     if (lpszPath == nullptr)
         return FALSE;
-    std::ifstream in(OsPathFromProgramPath(lpszPath), std::ios::binary);
-    if (!in)
+    // Only a regular file is read: a pipe among the festival files would hold the start.
+    std::string text;
+    if (!CDocument::ReadOsFileContents(OsPathFromProgramPath(lpszPath), text))
         return FALSE;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LoadText(text.data(), text.size());
     return TRUE;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "calendar/FestivalTable.h"
 #include "calendar/tests/CalendarTestSupport.h"
 
@@ -134,6 +136,16 @@ TEST_F(FestivalTableTest, DamagedLinesAddNothingHarmful) {
     ASSERT_EQ(Solar(CDate(2024, 1, 8)).size(), 1u);
     EXPECT_EQ(Solar(CDate(2024, 1, 8))[0].size(), huge.size());
     EXPECT_FALSE(table.LoadFile((m_dir.str() + "/missing.txt").c_str()));
+}
+
+// A pipe among the festival files is passed over, not waited on; the files beside it load.
+TEST_F(FestivalTableTest, AFolderWithAPipeLoadsItsFilesAndPassesThePipeOver) {
+    const std::filesystem::path folder = m_dir.path() / "festivals";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(0, ::mkfifo((folder / "a-pipe.txt").c_str(), 0600));
+    std::ofstream(folder / "b.txt", std::ios::binary) << "0107,有效\n";
+    EXPECT_EQ(1, table.LoadFolder(folder.string().c_str()));
+    EXPECT_EQ(Solar(CDate(2024, 1, 7)), V{"有效"});
 }
 
 TEST_F(FestivalTableTest, EveryShippedEntryLineYieldsAName) {
