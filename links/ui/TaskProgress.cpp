@@ -12,21 +12,34 @@ CTaskProgress::~CTaskProgress() {
         m_pWnd->DestroyProgress();
 }
 
+BOOL CTaskProgress::Show() {
+    m_bShown = TRUE;
+    auto* pWnd = new CDlgSendSmsProgress(this, m_pParent);
+    if (!pWnd->CreateModeless()) {
+        delete pWnd;
+        return FALSE;
+    }
+    m_pWnd = pWnd;
+    m_pWnd->ShowForTask(m_strTitle, m_strLabel, m_strSubject);
+    return TRUE;
+}
+
+void CTaskProgress::ShowNow() {
+    if (m_bShown || !Show())
+        return;
+    m_bPumped = TRUE;
+    m_lastPump = std::chrono::steady_clock::now();
+    m_pWnd->PumpMessages();
+}
+
 BOOL CTaskProgress::Step(ULONGLONG nDone, ULONGLONG nTotal) {
     if (m_pWnd == nullptr) {
         if (m_bShown)
             return FALSE; // the window went away: nobody waits for the rest
         if (nTotal < m_nShowFrom)
             return TRUE;
-        auto* pWnd = new CDlgSendSmsProgress(this, m_pParent);
-        if (!pWnd->CreateModeless()) {
-            delete pWnd;
-            m_bShown = TRUE;
+        if (!Show())
             return TRUE;
-        }
-        m_pWnd = pWnd;
-        m_bShown = TRUE;
-        m_pWnd->ShowForTask(m_strTitle, m_strLabel, m_strSubject);
     }
     // The window is served a few dozen times a second, not after every step.
     const auto now = std::chrono::steady_clock::now();

@@ -21,6 +21,9 @@ public:
     CTaskProgress(const CTaskProgress&) = delete;
     CTaskProgress& operator=(const CTaskProgress&) = delete;
 
+    // Shows the window now, whatever the work's size, for work known to be long before it can
+    // tell how far it has come; a stop asked for meanwhile is answered by the next Step.
+    void ShowNow();
     // nDone of nTotal are done; FALSE when the work is to stop.
     BOOL Step(ULONGLONG nDone, ULONGLONG nTotal);
     // Whether the window was shown at all.
@@ -34,6 +37,9 @@ public:
     void OnProgressDestroyed(CISendProgress*) override { m_pWnd = nullptr; }
 
 private:
+    // Makes and shows the window; FALSE when it cannot be made.
+    BOOL Show();
+
     CWnd* m_pParent;
     CString m_strTitle, m_strLabel, m_strSubject;
     ULONGLONG m_nShowFrom;

@@ -16,6 +16,7 @@
 #include "ui/KovRichEditCtrl.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 IMPLEMENT_DYNCREATE(CWordPadView, CRichEditView)
@@ -84,18 +85,30 @@ CString LoadText(UINT nID) {
 
 // Shows the reading of a long page or file in the program's progress window; its 取消 (or
 // Escape) stops the reading. A page of fewer paragraphs is read before a window could be seen.
+// The paragraphs are counted only once the text is parsed, which for a text of many megabytes
+// takes seconds: such a text shows the window, and the wait cursor until the parse is over,
+// before the reading starts.
 class CReadProgress : public CIRichEditReadProgress {
 public:
     static constexpr ULONGLONG kShowFrom = 50000;
+    static constexpr ULONGLONG kShowFromBytes = 2 * 1024 * 1024;
 
-    CReadProgress(CWnd* pParent, LPCTSTR lpszTitle, LPCTSTR lpszSubject)
-        : m_task(pParent, lpszTitle, "正在读取:", lpszSubject, kShowFrom) {}
+    CReadProgress(CWnd* pParent, LPCTSTR lpszTitle, LPCTSTR lpszSubject, ULONGLONG nBytes)
+        : m_task(pParent, lpszTitle, "正在读取:", lpszSubject, kShowFrom) {
+        if (nBytes >= kShowFromBytes) {
+            m_parsing.emplace();
+            m_task.ShowNow();
+        }
+    }
     BOOL OnReadProgress(ULONGLONG nDone, ULONGLONG nTotal) override {
-        return m_task.Step(nDone, nTotal);
+        const BOOL bGoOn = m_task.Step(nDone, nTotal);
+        m_parsing.reset();
+        return bGoOn;
     }
 
 private:
     CTaskProgress m_task;
+    std::optional<CWaitCursor> m_parsing;
 };
 
 } // namespace
@@ -219,7 +232,7 @@ void CWordPadView::SetStreamText(int nFormat, const CString& text) {
 
 BOOL CWordPadView::ReadStreamText(int nFormat, const CString& text, LPCTSTR lpszTitle,
                                   LPCTSTR lpszSubject) {
-    CReadProgress progress(this, lpszTitle, lpszSubject);
+    CReadProgress progress(this, lpszTitle, lpszSubject, (ULONGLONG)text.GetLength());
     return StreamTextIn(nFormat, text, &progress) != kRichEditReadStopped;
 }
 

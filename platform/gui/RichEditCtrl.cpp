@@ -695,6 +695,10 @@ public:
             if (m_progress == nullptr || done < m_next)
                 return true;
             m_next = done + kEvery;
+            return Ask(done);
+        }
+        // The same, told now however little has been done since it was last told.
+        bool Ask(size_t done) {
             return m_progress->OnReadProgress(done, m_total) && IsWindow(m_hWnd);
         }
 
@@ -1044,7 +1048,7 @@ public:
     }
     // Reads the whole content into a document of its own, telling the progress how it goes, and
     // puts that document in the old one's place once it is complete. The old document shows
-    // meanwhile; a stopped read drops the new one.
+    // while the text is read; a stopped read drops the new one and shows the old one as it was.
     LRESULT StreamInApart(bool rtf, const std::string& data, EDITSTREAM* es,
                           CIRichEditReadProgress* progress) {
         const HWND h = wnd->m_hWnd;
@@ -1058,46 +1062,74 @@ public:
         doc->setUseDesignMetrics(old->useDesignMetrics());
         doc->setDefaultStyleSheet(old->defaultStyleSheet());
         QTextCursor c = Cleared(doc.get());
-        // The paragraphs are told twice over: as they are read, then as they are laid out.
-        bool complete;
-        size_t paragraphs;
-        if (rtf) {
-            RichTextDoc d = RtfRead(data.data(), data.size());
-            paragraphs = d.paragraphs.size();
-            ReadPacer pacer(progress, 2 * paragraphs, h);
-            complete = InsertRich(c, d, true, &pacer);
-        } else {
-            QString text = ProgramText(CString(data.data(), (int)data.size()));
-            paragraphs = (size_t)text.count(u'\n') + 1;
-            ReadPacer pacer(progress, 2 * paragraphs, h);
-            complete = InsertPlain(c, text, ToQt(defaults, true), &pacer);
-        }
+        // The paragraphs are told twice over: as they are read, then as they are laid out. The
+        // progress is told first once the text is parsed, so that a stop asked for meanwhile is
+        // heard before anything goes in.
+        RichTextDoc d;
+        QString text;
+        if (rtf)
+            d = RtfRead(data.data(), data.size());
+        else
+            text = ProgramText(CString(data.data(), (int)data.size()));
+        const size_t paragraphs = rtf ? d.paragraphs.size() : (size_t)text.count(u'\n') + 1;
+        ReadPacer pacer(progress, 2 * paragraphs, h);
+        const bool complete = pacer.Ask(0) && (rtf ? InsertRich(c, d, true, &pacer)
+                                                   : InsertPlain(c, text, ToQt(defaults, true),
+                                                                 &pacer));
         if (!complete) {
             es->dwError = kRichEditReadStopped;
             return 0;
         }
+        // The new document is laid out here, in steps the progress hears of, rather than later
+        // from a timer. It can only be laid out in the control's place (taking that place lays a
+        // document out anew), so the old one is kept aside meanwhile and put back on a stop.
+        const Shown before = Showing();
         QPointer<QTextDocument> replaced(Doc());
         const bool undo = replaced->isUndoRedoEnabled();
+        // Held by the control rather than by the Qt edit's own part, which would delete it when
+        // it gives up its place.
+        replaced->setParent(edit);
         doc->setParent(edit);
-        edit->setDocument(doc.release());
-        if (replaced && replaced->parent() == edit)
-            replaced->deleteLater();
-        Doc()->setUndoRedoEnabled(undo);
+        QPointer<QTextDocument> fresh(doc.release());
+        edit->setDocument(fresh);
         ConnectDocument();
+        for (int laid = SteppedLayout::Step(Doc()); laid < Doc()->blockCount();
+             laid = SteppedLayout::Step(Doc())) {
+            if (!pacer.Ask(std::min(paragraphs + (size_t)laid, 2 * paragraphs))) {
+                if (IsWindow(h) && replaced) {
+                    Show(replaced, before);
+                    delete fresh;
+                }
+                es->dwError = kRichEditReadStopped;
+                return 0;
+            }
+        }
+        Doc()->setUndoRedoEnabled(undo);
+        if (replaced)
+            replaced->deleteLater();
         modified = true;
         pendingChange = true;
         FindLinks();
         SetCaret(0);
-        // The new document is laid out here, in steps the progress hears of, rather than later
-        // from a timer; the text is in, so the read no longer stops.
-        for (int laid = SteppedLayout::Step(Doc()); laid < Doc()->blockCount();
-             laid = SteppedLayout::Step(Doc())) {
-            progress->OnReadProgress(std::min(paragraphs + (size_t)laid, 2 * paragraphs),
-                                     2 * paragraphs);
-            if (!IsWindow(h))
-                break;
-        }
         return (LRESULT)data.size();
+    }
+    // What the control shows of its document: the selection and how far it is scrolled.
+    struct Shown {
+        QTextCursor cursor;
+        int x, y;
+    };
+    Shown Showing() const {
+        return {edit->textCursor(), edit->horizontalScrollBar()->value(),
+                edit->verticalScrollBar()->value()};
+    }
+    // Shows a document that was shown before as it was then. Taking the control's place lays
+    // it out anew: what the view needs at once, the rest from the timer.
+    void Show(QTextDocument* doc, const Shown& shown) {
+        edit->setDocument(doc);
+        edit->setTextCursor(shown.cursor);
+        edit->horizontalScrollBar()->setValue(shown.x);
+        edit->verticalScrollBar()->setValue(shown.y);
+        FindLinks();
     }
     CString Content(WPARAM format) const {
         CHARRANGE s = (format & SFF_SELECTION) ? Sel() : CHARRANGE{0, End()};

@@ -308,11 +308,12 @@ struct EDITSTREAM {
 typedef int (*EDITWORDBREAKPROC)(LPSTR lpch, int ichCurrent, int cch, int code);
 
 // Told how far a long read into a rich edit has come. A whole content read with one is built
-// apart and shown only once it is complete, so a read that is stopped leaves the control as it was.
+// apart and laid out before it is kept, so a read that is stopped leaves the control as it was.
 class CIRichEditReadProgress {
 public:
     virtual ~CIRichEditReadProgress() = default;
-    // nDone of nTotal paragraphs are in; FALSE stops the read.
+    // nDone of nTotal are done, each paragraph counted twice (read, then laid out); told 0 of
+    // nTotal once the text is parsed. FALSE stops the read.
     virtual BOOL OnReadProgress(ULONGLONG nDone, ULONGLONG nTotal) = 0;
 };
 

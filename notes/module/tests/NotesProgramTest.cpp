@@ -542,9 +542,10 @@ TEST_F(NotesProgramTest, ImportRefusesAFileThatIsNotRtfAndKeepsATablesCellsApart
     EXPECT_TRUE(ExitProgram(*o.app));
 }
 
-// A long page, or a long file imported, is read with the progress window. Stopped, the page is
-// shown empty and read-only and is never stored back, so a save keeps what it holds; an import
-// stopped leaves the page as it was. Left alone, both read whole.
+// A long page, or a long file imported, is read with the progress window. Stopped, whether while
+// its text is read or laid out, the page is shown empty and read-only and is never stored back,
+// so a save keeps what it holds; an import stopped leaves the page as it was, with its unsaved
+// edit. Left alone, both read whole.
 TEST_F(NotesProgramTest, ALongReadCanBeStoppedAndNothingIsLost) {
     constexpr int kLines = 60000;
     std::string body = "{\\rtf1\\ansi\\ansicpg936 ";
@@ -561,17 +562,23 @@ TEST_F(NotesProgramTest, ALongReadCanBeStoppedAndNothingIsLost) {
     CNoteContent* report = o.page;
     CNoteContent* plan = Page(doc, "计划");
 
-    // Stops the next read from the progress window, by Escape or by its 取消.
+    // Stops the next read from the progress window, by Escape or by its 取消; with laidOut, once
+    // the bar is past its half, where the text is in and is laid out. A key typed into typeInto
+    // first, while the window is up, is not for the page: it goes nowhere.
     CString caption;
     bool stopped = false;
-    auto stopNextRead = [&](bool escape) {
+    int stoppedAt = -1;
+    auto stopNextRead = [&](bool escape, bool laidOut = false, QWidget* typeInto = nullptr) {
         stopped = false;
         auto* poll = new QTimer;
         poll->setInterval(5);
-        QObject::connect(poll, &QTimer::timeout, [&, poll, escape] {
+        QObject::connect(poll, &QTimer::timeout, [&, poll, escape, laidOut, typeInto] {
             CDlgSendSmsProgress* dlg = ReadingProgress();
-            if (dlg == nullptr)
+            if (dlg == nullptr || (laidOut && dlg->GetRecipientBar().GetPos() <= 50))
                 return;
+            stoppedAt = dlg->GetRecipientBar().GetPos();
+            if (typeInto != nullptr)
+                QTest::keyClick(typeInto, Qt::Key_X);
             poll->stop();
             poll->deleteLater();
             dlg->GetWindowText(caption);
@@ -611,6 +618,21 @@ TEST_F(NotesProgramTest, ALongReadCanBeStoppedAndNothingIsLost) {
         EXPECT_EQ(Page(&reread, "周报")->GetBodyText(), CString(body.c_str()));
     }
 
+    // Stopped while it is laid out, the same.
+    ASSERT_TRUE(SelectRecord(tree, plan));
+    stopNextRead(false, true);
+    shown.clear();
+    ASSERT_TRUE(SelectRecord(tree, report));
+    ASSERT_TRUE(stopped);
+    EXPECT_GT(stoppedAt, 50);
+    EXPECT_EQ(nullptr, ReadingProgress());
+    EXPECT_TRUE(editor->IsUnread());
+    EXPECT_TRUE(editor->IsKeptReadOnly());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.Find("没有读完"), -1) << (LPCTSTR)shown[0].text;
+    EXPECT_EQ(editor->GetRichEditCtrl().GetTextLength(), 0);
+    EXPECT_FALSE(editor->StoreEdits());
+
     // Chosen again and left alone, the page reads whole and can be edited.
     ASSERT_TRUE(SelectRecord(tree, plan));
     ASSERT_TRUE(SelectRecord(tree, report));
@@ -633,10 +655,80 @@ TEST_F(NotesProgramTest, ALongReadCanBeStoppedAndNothingIsLost) {
     EXPECT_EQ(editor->GetStreamText(SF_TEXT), "abc");
     EXPECT_TRUE(editor->HasUnsavedEdits());
     EXPECT_FALSE(editor->IsUnread());
+    for (bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape while laid out" : "取消 while laid out");
+        stopNextRead(escape, true, editor->GetWidget());
+        AnswerFileDialog(file, 0);
+        editor->SendMessage(WM_COMMAND, CWordPadView::ID_IMPORT);
+        ASSERT_TRUE(stopped);
+        EXPECT_GT(stoppedAt, 50);
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(editor->GetStreamText(SF_TEXT), "abc");
+        EXPECT_TRUE(editor->HasUnsavedEdits());
+        long from = -1, to = -1;
+        editor->GetRichEditCtrl().GetSel(from, to);
+        EXPECT_EQ(from, 3) << "the caret stays where the edit left it";
+        EXPECT_EQ(to, 3);
+    }
     AnswerFileDialog(file, 0);
     editor->SendMessage(WM_COMMAND, CWordPadView::ID_IMPORT);
     EXPECT_EQ(editor->GetRichEditCtrl().GetLineCount(), kLines);
     EXPECT_EQ(editor->GetStreamText(SF_TEXT).Left(5), "第0行");
+    ForgetScript();
+    answers = {IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// A page of many megabytes takes long to parse before its paragraphs can be counted: its
+// progress window is up, with the wait cursor, before that, and a stop asked for then is heard
+// though the page has too few paragraphs to show the window by their count.
+TEST_F(NotesProgramTest, AVeryLongPageShowsItsProgressBeforeItIsParsed) {
+    constexpr int kLines = 20000;
+    std::string body = "{\\rtf1\\ansi\\ansicpg936 ";
+    for (int i = 0; i < kLines; ++i)
+        body += "第" + std::to_string(i) + "行 " + std::string(120, 'w') + "\\par\n";
+    body += "}";
+    ASSERT_GT(body.size(), 2u * 1024 * 1024);
+    Open o = OpenPage(CString(body.c_str()), false);
+    ASSERT_NE(o.page, nullptr);
+    CNoteContent* plan = Page(o.doc, "计划");
+
+    bool seen = false;
+    CString caption;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        CDlgSendSmsProgress* dlg = ReadingProgress();
+        if (dlg == nullptr)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        seen = true;
+        dlg->GetWindowText(caption);
+        if (QApplication::overrideCursor() != nullptr)
+            cursor = QApplication::overrideCursor()->shape();
+        QTest::keyClick(dlg->GetWidget(), Qt::Key_Escape);
+    });
+    poll->start();
+    shown.clear();
+    ASSERT_TRUE(SelectRecord(o.tree, o.page));
+    CWordPadView* editor = o.tree->GetEditor();
+    ASSERT_TRUE(seen);
+    EXPECT_STREQ("读取页面", caption);
+    EXPECT_EQ(cursor, Qt::WaitCursor);
+    EXPECT_TRUE(editor->IsUnread());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.Find("没有读完"), -1) << (LPCTSTR)shown[0].text;
+    EXPECT_EQ(nullptr, QApplication::overrideCursor());
+
+    // Left alone, it reads whole and nothing of the window or the cursor stays.
+    ASSERT_TRUE(SelectRecord(o.tree, plan));
+    ASSERT_TRUE(SelectRecord(o.tree, o.page));
+    EXPECT_FALSE(editor->IsUnread());
+    EXPECT_NE(editor->GetStreamText(SF_TEXT).Find("第19999行"), -1);
+    EXPECT_EQ(nullptr, ReadingProgress());
+    EXPECT_EQ(nullptr, QApplication::overrideCursor());
     ForgetScript();
     answers = {IDNO, IDNO};
     EXPECT_TRUE(ExitProgram(*o.app));

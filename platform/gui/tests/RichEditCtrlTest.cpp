@@ -871,22 +871,41 @@ TEST_F(RichEditTest, AReadWithProgressIsToldAndCanBeStopped) {
         int format;
         int stopAt;
         bool readOnly;
+        bool whileLaidOut = false; // stopped once the text is in, while it is laid out
     } cases[] = {
-        {"RTF stopped at once", &bytes, SF_RTF, 1, false},
-        {"RTF stopped midway", &bytes, SF_RTF, 3, true},
+        {"RTF stopped once it is parsed", &bytes, SF_RTF, 1, false},
+        {"RTF stopped at the first paragraphs", &bytes, SF_RTF, 2, false},
+        {"RTF stopped midway", &bytes, SF_RTF, 4, true},
         {"RTF read whole", &bytes, SF_RTF, 0, false},
-        {"RTF asked to stop once it is in", &bytes, SF_RTF, 8, false},
+        {"RTF stopped while it is laid out", &bytes, SF_RTF, 9, false, true},
+        {"RTF stopped at the last layout step", &bytes, SF_RTF, 10, false, true},
         {"RTF read whole, read-only", &bytes, SF_RTF, 0, true},
-        {"text stopped", &lines, SF_TEXT, 2, false},
+        {"text stopped", &lines, SF_TEXT, 3, false},
+        {"text stopped while it is laid out", &lines, SF_TEXT, 7, true, true},
         {"text read whole", &lines, SF_TEXT, 0, false},
     };
+    // The old content: longer than the window, with an edit to undo, a selection and a view
+    // scrolled past it, all of which a stopped read leaves as they were.
+    CString old = "旧内容";
+    for (int i = 0; i < 300; ++i)
+        old.AppendFormat("\r\n旧的第%d行", i);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         edit.SetReadOnly(FALSE);
-        edit.SetWindowText("旧内容");
-        edit.SetReadOnly(c.readOnly);
-        edit.SetModify(FALSE);
+        edit.SetWindowText(old);
         edit.EmptyUndoBuffer();
+        edit.SetSel(1, 1);
+        edit.ReplaceSel("改", TRUE);
+        edit.SetModify(FALSE);
+        edit.SetReadOnly(c.readOnly);
+        const CString oldText = Text(edit);
+        const long selFrom = oldText.Find("第150行") - 3, selTo = selFrom + 9;
+        edit.SetSel(selFrom, selTo);
+        // Scrolled on, past the selection.
+        Qt()->verticalScrollBar()->setValue(Qt()->verticalScrollBar()->maximum() - 10);
+        const int scrolled = Qt()->verticalScrollBar()->value();
+        ASSERT_GT(scrolled, edit.GetCharPos(selTo).y + 300);
+        Pump();
         parent.Taken();
         Buffer b;
         b.data = *c.data;
@@ -897,11 +916,14 @@ TEST_F(RichEditTest, AReadWithProgressIsToldAndCanBeStopped) {
         ASSERT_FALSE(progress.told.empty());
         // Each paragraph is told twice over: as it is read, then as it is laid out.
         const ULONGLONG paragraphs = c.format == SF_RTF ? page.paragraphs.size() : 9001;
-        // Read, told every 2048 paragraphs or so, at the end of a stretch of lines; then laid
-        // out, told every 2048 paragraphs.
+        // Told first once it is parsed, before any of it is read; then read, told every 2048
+        // paragraphs or so, at the end of a stretch of lines; then laid out, told every 2048
+        // paragraphs.
+        EXPECT_EQ(progress.told[0].first, 0u);
         ULONGLONG before = 0;
         std::vector<ULONGLONG> laidOut;
-        for (auto [done, told] : progress.told) {
+        for (size_t i = 1; i < progress.told.size(); ++i) {
+            auto [done, told] = progress.told[i];
             EXPECT_EQ(told, 2 * paragraphs);
             if (done > paragraphs) {
                 laidOut.push_back(done);
@@ -911,20 +933,36 @@ TEST_F(RichEditTest, AReadWithProgressIsToldAndCanBeStopped) {
             EXPECT_LT(done, before + 2 * 2048);
             before = done;
         }
-        const bool stopped = c.stopAt != 0 && c.stopAt <= (int)(progress.told.size() - laidOut.size());
+        // Laid out up to the step the read was stopped at, or to the end.
+        const size_t readSteps = progress.told.size() - laidOut.size();
+        const bool stopped = c.stopAt != 0;
         std::vector<ULONGLONG> layoutSteps;
-        for (ULONGLONG d = 2048; !stopped && d < paragraphs; d += 2048)
+        for (ULONGLONG d = 2048; d < paragraphs; d += 2048)
             layoutSteps.push_back(paragraphs + d);
+        if (stopped)
+            layoutSteps.resize(c.whileLaidOut ? c.stopAt - readSteps : 0);
         EXPECT_EQ(laidOut, layoutSteps);
-        EXPECT_EQ(progress.shownMeanwhile, CString("旧内容")) << "the old content shows meanwhile";
+        EXPECT_EQ(progress.shownMeanwhile, oldText) << "the old content shows while it is read";
         EXPECT_EQ(edit.GetStyle() & ES_READONLY, c.readOnly ? (DWORD)ES_READONLY : 0u);
         if (stopped) {
             EXPECT_EQ(progress.told.size(), (size_t)c.stopAt);
             EXPECT_EQ(n, 0);
             EXPECT_EQ(es.dwError, kRichEditReadStopped);
-            EXPECT_EQ(Text(edit), CString("旧内容"));
+            EXPECT_EQ(Text(edit), oldText);
             EXPECT_FALSE(edit.GetModify());
             EXPECT_EQ(parent.Taken(), std::vector<UINT>{});
+            CHARRANGE sel;
+            edit.GetSel(sel);
+            EXPECT_EQ(sel.cpMin, selFrom);
+            EXPECT_EQ(sel.cpMax, selTo);
+            EXPECT_EQ(Qt()->verticalScrollBar()->value(), scrolled);
+            Pump();
+            EXPECT_EQ(Qt()->verticalScrollBar()->value(), scrolled);
+            ASSERT_TRUE(edit.CanUndo()) << "the old content keeps its history";
+            edit.SetReadOnly(FALSE);
+            edit.Undo();
+            EXPECT_EQ(Text(edit), old);
+            EXPECT_EQ(parent.Taken(), std::vector<UINT>{change});
             continue;
         }
         EXPECT_EQ(n, (long)c.data->size());
