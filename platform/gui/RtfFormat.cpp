@@ -551,64 +551,171 @@ CString RtfWrite(const RichTextDoc& doc) {
         out += "}\r\n";
     }
     out += "\\viewkind4\\uc1";
+    // Settings are written where they change. RTF keeps the paragraph settings in force across a
+    // paragraph's mark until the next \pard, and the character settings until they are changed,
+    // reset by \plain or left with their group. Nothing is taken as in force at the start: the
+    // first paragraph and the first run say all of theirs, as other readers' defaults are not
+    // ours (12 points where we take 10).
+    bool afterWord = false; // text that follows is set off from the control words by a space
+    auto word = [&](const char* name, int n) {
+        std::snprintf(buf, sizeof buf, "\\%s%d", name, n);
+        out += buf;
+        afterWord = true;
+    };
+    auto fontSize = [](const RichCharFormat& f) { return std::max(2, f.sizeTwips / 10); };
+    auto offset = [](const RichCharFormat& f) { return f.offsetTwips / 10; }; // half points
+    auto sameColor = [](bool autoA, COLORREF a, bool autoB, COLORREF b) {
+        return autoA == autoB && (autoA || a == b);
+    };
+    // All of a format's words, after \plain.
+    auto allWords = [&](const RichCharFormat& f) {
+        CString w;
+        std::snprintf(buf, sizeof buf, "\\plain\\f%d\\fs%d", fontIndex(f), fontSize(f));
+        w += buf;
+        if (f.bold)
+            w += "\\b";
+        if (f.italic)
+            w += "\\i";
+        if (f.underline)
+            w += "\\ul";
+        if (f.strike)
+            w += "\\strike";
+        if (f.vertical == RichSuperscript)
+            w += "\\super";
+        else if (f.vertical == RichSubscript)
+            w += "\\sub";
+        if (offset(f)) {
+            std::snprintf(buf, sizeof buf, "\\%s%d", offset(f) > 0 ? "up" : "dn",
+                          std::abs(offset(f)));
+            w += buf;
+        }
+        if (!f.autoColor) {
+            std::snprintf(buf, sizeof buf, "\\cf%d", colorIndex(f.color));
+            w += buf;
+        }
+        if (!f.autoBackColor) {
+            // Highlight for rich edits, shading for word processors: the same colour.
+            int c = colorIndex(f.backColor);
+            std::snprintf(buf, sizeof buf, "\\highlight%d\\chcbpat%d", c, c);
+            w += buf;
+        }
+        return w;
+    };
+    // The words that take the format in force to the run's: only what differs, or all of them
+    // after \plain when that is shorter, when nothing is known to be in force, or when a colour,
+    // a highlight or a raised baseline goes back to none (\plain says that to every reader).
+    auto changeWords = [&](const RichCharFormat& to, const RichCharFormat* from) {
+        if (!from)
+            return allWords(to);
+        const RichCharFormat& f = *from;
+        if ((offset(f) && !offset(to)) ||
+            (to.autoColor && !sameColor(to.autoColor, to.color, f.autoColor, f.color)) ||
+            (to.autoBackColor &&
+             !sameColor(to.autoBackColor, to.backColor, f.autoBackColor, f.backColor)))
+            return allWords(to);
+        CString w;
+        if (to.face != f.face || to.charset != f.charset) {
+            std::snprintf(buf, sizeof buf, "\\f%d", fontIndex(to));
+            w += buf;
+        }
+        if (fontSize(to) != fontSize(f)) {
+            std::snprintf(buf, sizeof buf, "\\fs%d", fontSize(to));
+            w += buf;
+        }
+        if (to.bold != f.bold)
+            w += to.bold ? "\\b" : "\\b0";
+        if (to.italic != f.italic)
+            w += to.italic ? "\\i" : "\\i0";
+        if (to.underline != f.underline)
+            w += to.underline ? "\\ul" : "\\ulnone";
+        if (to.strike != f.strike)
+            w += to.strike ? "\\strike" : "\\strike0";
+        if (to.vertical != f.vertical)
+            w += to.vertical == RichSuperscript ? "\\super"
+                 : to.vertical == RichSubscript ? "\\sub"
+                                                : "\\nosupersub";
+        if (offset(to) != offset(f)) {
+            std::snprintf(buf, sizeof buf, "\\%s%d", offset(to) > 0 ? "up" : "dn",
+                          std::abs(offset(to)));
+            w += buf;
+        }
+        if (!sameColor(to.autoColor, to.color, f.autoColor, f.color)) {
+            std::snprintf(buf, sizeof buf, "\\cf%d", colorIndex(to.color));
+            w += buf;
+        }
+        if (!sameColor(to.autoBackColor, to.backColor, f.autoBackColor, f.backColor)) {
+            int c = colorIndex(to.backColor);
+            std::snprintf(buf, sizeof buf, "\\highlight%d\\chcbpat%d", c, c);
+            w += buf;
+        }
+        if (w.IsEmpty())
+            return w;
+        CString all = allWords(to);
+        return w.GetLength() <= all.GetLength() ? w : all;
+    };
+    auto sameSettings = [](const RichParagraph& a, const RichParagraph& b) {
+        return std::clamp(a.align, 1, 4) == std::clamp(b.align, 1, 4) &&
+               a.leftIndentTwips == b.leftIndentTwips && a.firstIndentTwips == b.firstIndentTwips &&
+               a.rightIndentTwips == b.rightIndentTwips && a.bullet == b.bullet;
+    };
     static const char* alignWords[] = {"", "\\ql", "\\qr", "\\qc", "\\qj"};
-    for (size_t pi = 0; pi < doc.paragraphs.size(); ++pi) {
-        const RichParagraph& p = doc.paragraphs[pi];
-        out += "\\pard";
-        if (p.bullet)
-            out += "{\\*\\pn\\pnlvlblt\\pnindent0}";
-        out += alignWords[std::clamp(p.align, 1, 4)];
-        const std::pair<const char*, int> indents[] = {
-            {"li", p.leftIndentTwips}, {"fi", p.firstIndentTwips}, {"ri", p.rightIndentTwips}};
-        for (auto& [word, value] : indents)
-            if (value) {
-                std::snprintf(buf, sizeof buf, "\\%s%d", word, value);
-                out += buf;
+    const RichParagraph* previous = nullptr;
+    bool formatKnown = false;
+    RichCharFormat inForce; // outside the groups of raised and lowered runs
+    for (const RichParagraph& p : doc.paragraphs) {
+        // \pard puts every paragraph setting back to its default, so a change says them all.
+        if (!previous || !sameSettings(*previous, p)) {
+            out += "\\pard";
+            afterWord = true;
+            if (p.bullet) {
+                out += "{\\*\\pn\\pnlvlblt\\pnindent0}";
+                afterWord = false;
             }
+            if (int align = std::clamp(p.align, 1, 4); align != RichAlignLeft) {
+                out += alignWords[align];
+                afterWord = true;
+            }
+            const std::pair<const char*, int> indents[] = {
+                {"li", p.leftIndentTwips}, {"fi", p.firstIndentTwips}, {"ri", p.rightIndentTwips}};
+            for (auto& [name, value] : indents)
+                if (value)
+                    word(name, value);
+        }
+        previous = &p;
         for (auto& r : p.runs) {
             const RichCharFormat& f = r.format;
             // A raised or lowered run is a group of its own: some readers let sub- and
-            // superscript outlast the \plain of the next run.
-            if (f.vertical != RichVerticalNone)
+            // superscript outlast the \plain of the next run. What is in force outside the
+            // group is in force again after it.
+            const bool group = f.vertical != RichVerticalNone;
+            if (group) {
                 out += "{";
-            std::snprintf(buf, sizeof buf, "\\plain\\f%d\\fs%d", fontIndex(f),
-                          std::max(2, f.sizeTwips / 10));
-            out += buf;
-            if (f.bold)
-                out += "\\b";
-            if (f.italic)
-                out += "\\i";
-            if (f.underline)
-                out += "\\ul";
-            if (f.strike)
-                out += "\\strike";
-            if (f.vertical == RichSuperscript)
-                out += "\\super";
-            else if (f.vertical == RichSubscript)
-                out += "\\sub";
-            if (f.offsetTwips) {
-                std::snprintf(buf, sizeof buf, "\\%s%d", f.offsetTwips > 0 ? "up" : "dn",
-                              std::abs(f.offsetTwips) / 10);
-                out += buf;
+                afterWord = false;
             }
-            if (!f.autoColor) {
-                std::snprintf(buf, sizeof buf, "\\cf%d", colorIndex(f.color));
-                out += buf;
+            CString words = changeWords(f, formatKnown ? &inForce : nullptr);
+            if (!words.IsEmpty()) {
+                out += words;
+                afterWord = true;
             }
-            if (!f.autoBackColor) {
-                // Highlight for rich edits, shading for word processors: the same colour.
-                int c = colorIndex(f.backColor);
-                std::snprintf(buf, sizeof buf, "\\highlight%d\\chcbpat%d", c, c);
-                out += buf;
+            if (!group) {
+                inForce = f;
+                formatKnown = true;
             }
-            out += ' ';
-            out += escape(r.text);
-            if (f.vertical != RichVerticalNone)
+            if (!r.text.IsEmpty()) {
+                if (afterWord)
+                    out += ' ';
+                out += escape(r.text);
+                afterWord = false;
+            }
+            if (group) {
                 out += "}";
+                afterWord = false;
+            }
         }
         // Every paragraph ends with its mark, the last one too: a reader takes the mark at the
         // very end as the end of the text, so an empty last paragraph survives.
         out += "\\par\r\n";
+        afterWord = false;
     }
     out += "}\r\n";
     return out;

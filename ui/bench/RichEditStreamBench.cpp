@@ -7,7 +7,8 @@
 // progress after each, with the longest time the progress waits to be told (the window it
 // stands for is served that often). The control the first figures use is never shown, so they
 // hold no layout; a shown control that is filled in place lays all of its text out at once.
-// Last, the time a long page takes to be laid out again once its window is narrowed.
+// With them, the size the page is stored at. Last, the time a long page takes to be laid out
+// again once its window is narrowed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -173,7 +174,8 @@ int main() {
         }
         const double relaid = Ms(t);
         page.MoveWindow(0, 0, 600, 400);
-        std::printf("%zu MB of short paragraphs (%ld characters):\n", mb, page.GetTextLength());
+        std::printf("%zu MB of short paragraphs (%ld characters), stored as %ld bytes of RTF:\n",
+                    mb, page.GetTextLength(), GetStreamOutLength(page, SF_RTF));
         Report("  read the RTF", parse);
         Report("  stream in with progress", shown);
         Report("  longest wait for the progress", gaps);

@@ -1,4 +1,5 @@
 #include "platform/gui/RtfFormat.h"
+#include "platform/base/Gbk.h"
 #include "platform/gui/tests/RichTextExpect.h"
 
 #include <QDir>
@@ -115,6 +116,174 @@ TEST(RtfFormatTest, WhatWeWriteReadsBackTheSame) {
     CString more = RtfWrite(effects);
     ExpectSame(effects, RtfRead(more));
     EXPECT_EQ(RtfRead(more).Text(), CString("H2O x2 mark up\r\nabc\r\nnext\r\n"));
+}
+
+// A paragraph of the given settings and runs, for the sequences below.
+RichParagraph Para(std::vector<RichRun> runs, int align = RichAlignLeft, int left = 0,
+                   int first = 0, int right = 0, bool bullet = false) {
+    RichParagraph p;
+    p.runs = std::move(runs);
+    p.align = align;
+    p.leftIndentTwips = left;
+    p.firstIndentTwips = first;
+    p.rightIndentTwips = right;
+    p.bullet = bullet;
+    return p;
+}
+
+// The character formats the sequences change between.
+struct Formats {
+    RichCharFormat plain, bold, boldItalic, underline, strike, red, blue, marked, big, arial, latin,
+        hei, raised, lowered, sub, sup, all;
+    Formats() {
+        bold.bold = true;
+        boldItalic.bold = boldItalic.italic = true;
+        underline.underline = true;
+        strike.strike = true;
+        red.autoColor = false;
+        red.color = RGB(200, 0, 0);
+        blue.autoColor = false;
+        blue.color = RGB(0, 0, 255);
+        marked.autoBackColor = false;
+        marked.backColor = RGB(255, 255, 0);
+        big.sizeTwips = 320;
+        arial.face = "Arial";
+        latin.charset = 0;
+        hei.face = "黑体";
+        raised.offsetTwips = 60;
+        lowered.offsetTwips = -40;
+        sub.vertical = RichSubscript;
+        sup.vertical = RichSuperscript;
+        all = hei;
+        all.sizeTwips = 280;
+        all.bold = all.italic = all.underline = all.strike = true;
+        all.autoColor = all.autoBackColor = false;
+        all.color = RGB(1, 2, 3);
+        all.backColor = RGB(4, 5, 6);
+        all.offsetTwips = 20;
+    }
+};
+
+// Paragraph and character settings that change, change back to the defaults and repeat:
+// RTF keeps both in force across a paragraph's end, so what we leave out must read the same.
+TEST(RtfFormatTest, SettingsThatChangeBackAndRepeatReadBackTheSame) {
+    const Formats f;
+    const int L = RichAlignLeft, C = RichAlignCenter, R = RichAlignRight, J = RichAlignJustify;
+    struct Case {
+        const char* name;
+        std::vector<RichParagraph> paragraphs;
+    } cases[] = {
+        {"alignment",
+         {Para({{"a", f.plain}}, C), Para({{"b", f.plain}}, L), Para({{"c", f.plain}}, R),
+          Para({{"d", f.plain}}, R), Para({{"e", f.plain}}, J), Para({{"f", f.plain}}, L)}},
+        {"bullets",
+         {Para({{"a", f.plain}}, L, 360, -360, 0, true),
+          Para({{"b", f.plain}}, L, 360, -360, 0, true), Para({{"c", f.plain}}),
+          Para({{"d", f.plain}}, L, 0, 0, 0, true), Para({{"e", f.plain}})}},
+        {"indents",
+         {Para({{"a", f.plain}}, L, 720, -180), Para({{"b", f.plain}}),
+          Para({{"c", f.plain}}, L, 0, 0, 240), Para({{"d", f.plain}}, L, 0, 0, 240),
+          Para({{"e", f.plain}}, L, 0, 360), Para({{"f", f.plain}}, L, 720),
+          Para({{"g", f.plain}})}},
+        {"all paragraph settings at once, then none",
+         {Para({{"a", f.plain}}, C, 100, 200, 300, true), Para({{"b", f.plain}}),
+          Para({{"c", f.plain}}, C, 100, 200, 300, true)}},
+        {"character formats across paragraph ends",
+         {Para({{"a", f.bold}}), Para({{"b", f.bold}}), Para({{"c", f.plain}}),
+          Para({{"d", f.boldItalic}}), Para({{"e", f.bold}}), Para({{"f", f.red}}),
+          Para({{"g", f.blue}}), Para({{"h", f.plain}})}},
+        {"each character format turned on and off within a paragraph",
+         {Para({{"0", f.plain},  {"1", f.bold},     {"2", f.plain},       {"3", f.underline},
+                {"4", f.plain},  {"5", f.strike},   {"6", f.plain},       {"7", f.red},
+                {"8", f.plain},  {"9", f.marked},   {"10", f.plain},      {"11", f.big},
+                {"12", f.plain}, {"13", f.arial},   {"14", f.plain},      {"15", f.latin},
+                {"16", f.plain}, {"17", f.hei},     {"18", f.plain},      {"19", f.raised},
+                {"20", f.plain}, {"21", f.lowered}, {"22", f.plain},      {"23", f.all},
+                {"24", f.plain}, {"25", f.all},     {"26", f.boldItalic}, {"27", f.all}})}},
+        {"one format to another with nothing in common",
+         {Para({{"a", f.all},
+                {"b", f.arial},
+                {"c", f.marked},
+                {"d", f.raised},
+                {"e", f.lowered},
+                {"f", f.red},
+                {"g", f.big}})}},
+        {"sub- and superscript at a paragraph's start and end and over other formats",
+         {Para({{"1", f.sup}}), Para({{"x", f.bold}, {"2", f.sub}}), Para({{"y", f.bold}}),
+          Para({{"3", f.sup}, {"z", f.plain}})}},
+        {"empty paragraphs between formatted ones",
+         {Para({{"a", f.bold}}, C), Para({}), Para({}, C), Para({{"b", f.plain}}), Para({}),
+          Para({}, R, 10, 20, 30, true)}},
+        {"text that needs escapes and delimiters",
+         {Para({{"9 {x} \\ y", f.plain}}, C), Para({{" leading space", f.plain}}),
+          Para({{"1", f.big}, {"\ttab 张三", f.bold}}, L, 360), Para({{"abc", f.bold}}),
+          Para({{"李四", f.plain}}), Para({{"\\par", f.plain}})}},
+        {"a first paragraph that is not in the defaults", {Para({{"a", f.all}}, R, 50)}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichTextDoc doc;
+        doc.paragraphs = c.paragraphs;
+        CString rtf = RtfWrite(doc);
+        RichTextDoc back = RtfRead(rtf);
+        ExpectSame(doc, back);
+        EXPECT_EQ(RtfWrite(back), rtf);
+        // Written again after other text, in the state that text leaves, it still reads the same.
+        RichTextDoc twice = doc;
+        twice.paragraphs.insert(twice.paragraphs.end(), c.paragraphs.begin(), c.paragraphs.end());
+        ExpectSame(twice, RtfRead(RtfWrite(twice)));
+    }
+}
+
+// Plain paragraphs, one after another, cost their text and their mark: the settings they share
+// are written once.
+TEST(RtfFormatTest, RepeatedSettingsAreWrittenOnce) {
+    auto page = [](int n, const RichCharFormat& format, int align) {
+        RichTextDoc doc;
+        for (int i = 0; i < n; ++i)
+            doc.paragraphs.push_back(Para({{"第n行", format}}, align));
+        return doc;
+    };
+    // "第n行": two GBK characters of two bytes, each byte a four-character escape, and the "n";
+    // then "\par\r\n".
+    const int perParagraph = 4 * 4 + 1 + 6;
+    RichCharFormat bold;
+    bold.bold = true;
+    for (int align : {RichAlignLeft, RichAlignCenter})
+        for (const RichCharFormat& format : {RichCharFormat{}, bold}) {
+            const int grown = RtfWrite(page(1001, format, align)).GetLength() -
+                              RtfWrite(page(1, format, align)).GetLength();
+            EXPECT_EQ(grown, 1000 * perParagraph) << align << (format.bold ? " bold" : "");
+        }
+}
+
+// What the writer wrote before it left out repeated settings (each paragraph with "\pard" and
+// each run with "\plain" and its whole format) still reads as it did.
+TEST(RtfFormatTest, PagesWithEverySettingRepeatedStillRead) {
+    const CString old =
+        "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
+        "{\\f1\\fnil\\fcharset0 Arial;}}\r\n"
+        "{\\colortbl ;\\red200\\green0\\blue0;}\r\n"
+        "\\viewkind4\\uc1\\pard\\qc\\plain\\f0\\fs20\\b\\cf1 \\'b1\\'ea\\'cc\\'e2\\par\r\n"
+        "\\pard\\ql\\plain\\f0\\fs20 a\\plain\\f1\\fs28\\i b{\\plain\\f0\\fs20\\super 2}\\par\r\n"
+        "\\pard{\\*\\pn\\pnlvlblt\\pnindent0}\\ql\\li360\\fi-360\\plain\\f0\\fs20 c\\par\r\n"
+        "\\pard\\ql\\par\r\n"
+        "\\pard\\ql\\plain\\f0\\fs20 d\\par\r\n"
+        "}\r\n";
+    RichCharFormat plain, title, arial, sup;
+    title.bold = true;
+    title.autoColor = false;
+    title.color = RGB(200, 0, 0);
+    arial.face = "Arial";
+    arial.charset = 0;
+    arial.sizeTwips = 280;
+    arial.italic = true;
+    sup.vertical = RichSuperscript;
+    RichTextDoc doc;
+    doc.paragraphs = {
+        Para({{"标题", title}}, RichAlignCenter), Para({{"a", plain}, {"b", arial}, {"2", sup}}),
+        Para({{"c", plain}}, RichAlignLeft, 360, -360, 0, true), Para({}), Para({{"d", plain}})};
+    ExpectSame(doc, RtfRead(old));
 }
 
 TEST(RtfFormatTest, ReadsWhatOtherWritersWrite) {
@@ -345,6 +514,79 @@ TEST(RtfFormatTest, AnIndependentReaderSeesTheSameTextAndFormats) {
     EXPECT_TRUE(has("background: #ffff00")) << "highlight";
     EXPECT_TRUE(has("<ul>\\s*<li>")) << "bullet";
     EXPECT_TRUE(has(u8"align=\"right\".*张三"));
+}
+
+// Settings written once for the paragraphs that share them, and paragraphs that go back to the
+// defaults after formatted ones, are seen by LibreOffice paragraph by paragraph as we see them.
+TEST(RtfFormatTest, AnIndependentReaderKeepsEachParagraphsSettings) {
+    OfficeConversion office;
+    if (!office.Available())
+        FAIL() << "LibreOffice is not installed (scripts/install-deps.sh installs it)";
+    const Formats f;
+    RichCharFormat boldRed = f.red, italicBig = f.boldItalic, boldUnderline = f.bold,
+                   markedStrike = f.marked;
+    boldRed.bold = true;
+    italicBig.bold = false;
+    italicBig.sizeTwips = 280;
+    boldUnderline.underline = true;
+    markedStrike.strike = true;
+    const int L = RichAlignLeft;
+    struct Expected {
+        const char* align; // the paragraph's align attribute, "" for none
+        bool indented, bullet, bold, italic, underline, strike, red, marked, big;
+    };
+    struct Case {
+        RichParagraph paragraph;
+        Expected seen;
+    } cases[] = {
+        {Para({{"标题", boldRed}}, RichAlignCenter), {"center", 0, 0, 1, 0, 0, 0, 1, 0, 0}},
+        {Para({{"正文一", f.plain}}), {"", 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {Para({{"缩进", italicBig}}, L, 720, 360), {"", 1, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {Para({{"不缩进", f.plain}}), {"", 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {Para({{"右一", boldUnderline}}, RichAlignRight), {"right", 0, 0, 1, 0, 1, 0, 0, 0, 0}},
+        {Para({{"右二", boldUnderline}}, RichAlignRight), {"right", 0, 0, 1, 0, 1, 0, 0, 0, 0}},
+        {Para({{"甲", f.plain}}, L, 0, 0, 0, true), {"", 0, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {Para({{"乙", f.plain}}, L, 0, 0, 0, true), {"", 0, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {Para({{"标记", markedStrike}}), {"", 0, 0, 0, 0, 0, 1, 0, 1, 0}},
+        {Para({{"结束", f.plain}}), {"", 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    RichTextDoc doc;
+    for (auto& c : cases)
+        doc.paragraphs.push_back(c.paragraph);
+    const QString html = office.Convert(RtfWrite(doc), "html", "html");
+    const QRegularExpression paragraphs("<p([^>]*)>(.*?)</p>",
+                                        QRegularExpression::DotMatchesEverythingOption);
+    struct Seen {
+        QString text, attributes, inner;
+        bool bullet;
+    };
+    std::vector<Seen> found;
+    for (auto it = paragraphs.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString before = html.left(m.capturedStart());
+        QString text = m.captured(2);
+        text.remove(QRegularExpression("<[^>]*>")).remove(QRegularExpression("\\s"));
+        found.push_back(
+            {text, m.captured(1), m.captured(2), before.count("<ul>") > before.count("</ul>")});
+    }
+    ASSERT_EQ(found.size(), std::size(cases)) << html.toStdString();
+    for (size_t i = 0; i < found.size(); ++i) {
+        const Expected& e = cases[i].seen;
+        const Seen& s = found[i];
+        SCOPED_TRACE(s.attributes.toStdString() + s.inner.toStdString());
+        EXPECT_EQ(s.text, QString::fromStdString(GbkToUtf8(cases[i].paragraph.Text().GetString())));
+        EXPECT_EQ(QRegularExpression("align=\"(\\w+)\"").match(s.attributes).captured(1),
+                  QString(e.align));
+        EXPECT_EQ(s.attributes.contains("margin-left"), e.indented);
+        EXPECT_EQ(s.bullet, e.bullet);
+        EXPECT_EQ(s.inner.contains("<b>"), e.bold);
+        EXPECT_EQ(s.inner.contains("<i>"), e.italic);
+        EXPECT_EQ(s.inner.contains("<u>"), e.underline);
+        EXPECT_EQ(s.inner.contains("<strike>"), e.strike);
+        EXPECT_EQ(s.inner.contains("#c80000"), e.red);
+        EXPECT_EQ(s.inner.contains("background: #ffff00"), e.marked);
+        EXPECT_EQ(s.inner.contains("font-size: 14pt"), e.big);
+    }
 }
 
 } // namespace
