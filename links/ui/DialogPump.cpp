@@ -1,9 +1,13 @@
 #include "links/ui/DialogPump.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/gui/Wnd.h"
 
@@ -50,12 +54,35 @@ private:
 } // namespace
 
 void PumpWindowMessages(CWnd* pWnd) {
+    PumpWindowMessagesUntilShown(pWnd, 0);
+}
+
+void PumpWindowMessagesUntilShown(CWnd* pWnd, int nMaxMs) {
     QWidget* widget = pWnd ? pWnd->GetWidget() : nullptr;
     if (!widget)
         return;
     InputOnlyTo filter(widget);
     CExclusiveKeys keys(pWnd);
     QCoreApplication::instance()->installEventFilter(&filter);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (nMaxMs <= 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } else {
+        // sync sends the display what was asked of it (the window's mapping, a cursor) and
+        // handles what it answered; the window is exposed once the window manager mapped it, and
+        // paints as it is, which the last sync sends on.
+        QPointer<QWidget> window(widget);
+        auto exposed = [&window] {
+            return window == nullptr || !window->isVisible() ||
+                   (window->windowHandle() != nullptr && window->windowHandle()->isExposed());
+        };
+        QElapsedTimer waited;
+        waited.start();
+        QGuiApplication::sync();
+        while (!exposed() && waited.elapsed() < nMaxMs) {
+            QThread::msleep(5);
+            QGuiApplication::sync();
+        }
+        QGuiApplication::sync();
+    }
     QCoreApplication::instance()->removeEventFilter(&filter);
 }

@@ -1,5 +1,6 @@
 #include "links/ui/TaskProgress.h"
 
+#include "links/ui/DialogPump.h"
 #include "links/ui/DlgSendSmsProgress.h"
 
 CTaskProgress::CTaskProgress(CWnd* pParent, const CString& strTitle, const CString& strLabel,
@@ -29,7 +30,9 @@ void CTaskProgress::ShowNow() {
         return;
     m_bPumped = TRUE;
     m_lastPump = std::chrono::steady_clock::now();
-    m_pWnd->PumpMessages();
+    // The work that follows serves nothing until it can tell how far it came, which may be
+    // seconds away: the window is to be seen before it starts.
+    PumpWindowMessagesUntilShown(m_pWnd, kShownWithinMs);
 }
 
 BOOL CTaskProgress::Step(ULONGLONG nDone, ULONGLONG nTotal) {

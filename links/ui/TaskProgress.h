@@ -22,7 +22,10 @@ public:
     CTaskProgress& operator=(const CTaskProgress&) = delete;
 
     // Shows the window now, whatever the work's size, for work known to be long before it can
-    // tell how far it has come; a stop asked for meanwhile is answered by the next Step.
+    // tell how far it has come; a stop asked for meanwhile is answered by the next Step. It
+    // returns once the window is on the screen, or after kShownWithinMs at most when the window
+    // manager is slow to map it.
+    static constexpr int kShownWithinMs = 2000;
     void ShowNow();
     // nDone of nTotal are done; FALSE when the work is to stop.
     BOOL Step(ULONGLONG nDone, ULONGLONG nTotal);
