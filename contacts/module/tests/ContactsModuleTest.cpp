@@ -8,6 +8,8 @@
 #include "contacts/ui/FormNamebook.h"
 #include "contacts/ui/LeftView.h"
 #include "contacts/ui/ViewPersonList.h"
+#include "platform/base/ModuleDir.h"
+#include "platform/base/OsPath.h"
 #include "platform/base/Profile.h"
 #include "platform/base/tests/TempFolder.h"
 #include "platform/gui/CommonDialogs.h"
@@ -122,6 +124,72 @@ TEST_F(ContactsModuleTest, TheFirstFolderOpensCreatesSavesAndClosesBooks) {
     EXPECT_TRUE(Exit(*app));
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(module.GetTree(), nullptr);
+}
+
+// The book dialogs (open, new and save) start in the home folder until a book was opened, made or
+// saved; then they start in the folder of the last one, whichever way it came.
+TEST_F(ContactsModuleTest, BookDialogsStartAtHomeThenWhereTheLastBookWas) {
+    test_folders::TempDir home;
+    test_folders::ScopedEnv homeEnv{"HOME", home.str().c_str()};
+    auto app = Start();
+    ASSERT_TRUE(app);
+    CMainFrame* frame = app->GetMainFrame();
+    CLeftView* tree = module.GetTree();
+    ASSERT_NE(tree, nullptr);
+    std::vector<CString> started;
+    // The next file dialog notes where it starts and answers path, or cancels when none is given.
+    auto answer = [&](const CString& path) {
+        onDialog = [&started, path](CDialog& d) {
+            auto* f = dynamic_cast<CFileDialog*>(&d);
+            if (f == nullptr) {
+                d.EndDialog(IDCANCEL);
+                return;
+            }
+            started.push_back(f->m_ofn.lpstrInitialDir ? f->m_ofn.lpstrInitialDir : "");
+            if (path.IsEmpty()) {
+                f->EndDialog(IDCANCEL);
+                return;
+            }
+            CStringArray a;
+            a.Add(path);
+            f->Answer(a);
+            f->EndDialog(IDOK);
+        };
+    };
+    auto folder = [&](const char* name) {
+        CString path = (dir.str() + "/" + name).c_str();
+        EXPECT_TRUE(CreatePrivateFolders(OsPathFromProgramPath(path)));
+        return path;
+    };
+    const CString opened = folder("甲");
+    const CString saved = folder("乙");
+    const CString given = folder("丙");
+    CString first = WriteBook("甲/一.sms", "一", "王芳");
+
+    answer(first);
+    frame->SendMessage(WM_COMMAND, CGroupTreeView::ID_FILE_OPEN, 0);
+    ASSERT_EQ(tree->GetFileCount(), 1);
+    // A new book is saved through the dialog, which starts where the opened one was.
+    frame->SendMessage(WM_COMMAND, CGroupTreeView::ID_FILE_NEW, 0);
+    tree->GetTreeCtrl().EndEditLabelNow(FALSE);
+    ASSERT_EQ(tree->GetFileCount(), 2);
+    tree->GetTreeCtrl().SelectItem(tree->GetFileAt(1)->hItem);
+    answer(saved + "/二.sms");
+    frame->SendMessage(WM_COMMAND, CGroupTreeView::ID_FILE_SAVE, 0);
+    EXPECT_FALSE(tree->GetFileAt(1)->pDoc->IsModified());
+    answer("");
+    frame->SendMessage(WM_COMMAND, CGroupTreeView::ID_FILE_OPEN, 0);
+    // A book the program is given (a double click on the file) counts as well.
+    ASSERT_NE(frame->OpenFileByExtension(WriteBook("丙/三.sms", "三", "小明")), nullptr);
+    answer("");
+    frame->SendMessage(WM_COMMAND, CGroupTreeView::ID_FILE_OPEN, 0);
+    onDialog = nullptr;
+
+    const std::vector<CString> expected = {ProgramPathFromOsPath(home.str()), opened, saved,
+                                           given};
+    EXPECT_EQ(started, expected);
+    answers = {IDNO};
+    EXPECT_TRUE(Exit(*app));
 }
 
 TEST_F(ContactsModuleTest, AContactShowsItsFormWhichKeepsTheSelectionWhileEditsAreUnsaved) {
