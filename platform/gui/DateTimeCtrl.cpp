@@ -138,8 +138,16 @@ struct DateTimeCtrlState {
     // The editor's key filter; it reads this state, so it goes when the state goes (the editor
     // may live on a little longer).
     QPointer<QObject> guard;
+    // The range the control holds a time in. A format without date fields shows only the time,
+    // yet the control still holds a whole date and time in this range; the editor itself pins
+    // its range to the day it holds in that case, so the range is kept here.
+    QDateTime rangeFrom, rangeTo;
     explicit DateTimeCtrlState(CDateTimeCtrl* s) : self(s) {}
     ~DateTimeCtrlState() { delete guard.data(); }
+    void SetDisplayFormat(const QString& format) {
+        editor->setDisplayFormat(format);
+        editor->setDateTimeRange(rangeFrom, rangeTo);
+    }
 
     QString StyleFormat() const {
         DWORD st = self->m_hWnd ? self->GetStyle() : 0;
@@ -259,6 +267,8 @@ QWidget* CDateTimeCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parent) {
     auto* e = new QDateTimeEdit(parent);
     e->setCalendarPopup(!(cs.style & DTS_UPDOWN));
     e->setDateTime(QDateTime::currentDateTime());
+    m_dt->rangeFrom = e->minimumDateTime();
+    m_dt->rangeTo = e->maximumDateTime();
     if (cs.style & DTS_RIGHTALIGN)
         e->setAlignment(Qt::AlignRight);
     m_dt->editor = e;
@@ -267,7 +277,7 @@ QWidget* CDateTimeCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parent) {
 
 void CDateTimeCtrl::OnWidgetCreated() {
     DateTimeCtrlState& d = *m_dt;
-    d.editor->setDisplayFormat(d.StyleFormat());
+    d.SetDisplayFormat(d.StyleFormat());
     d.guard = new FixedTextGuard(&d, d.editor);
     d.editor->installEventFilter(d.guard);
     if (QLineEdit* line = d.editor->findChild<QLineEdit*>())
@@ -330,7 +340,7 @@ BOOL CDateTimeCtrl::SetTime(const SYSTEMTIME* p) {
         return TRUE;
     }
     QDateTime t = FromSystemTime(*p);
-    if (!t.isValid() || t < d.editor->minimumDateTime() || t > d.editor->maximumDateTime())
+    if (!t.isValid() || t < d.rangeFrom || t > d.rangeTo)
         return FALSE;
     // The program's own change is not told back to it.
     d.quiet = true;
@@ -377,7 +387,7 @@ BOOL CDateTimeCtrl::SetFormat(LPCTSTR pstrFormat) {
     if (d.fixedText)
         d.fixedText->hide();
     d.quiet = true;
-    d.editor->setDisplayFormat(format);
+    d.SetDisplayFormat(format);
     d.editor->setDateTime(keep);
     d.quiet = false;
     return TRUE;
@@ -394,9 +404,9 @@ DWORD CDateTimeCtrl::GetRange(LPSYSTEMTIME pMinRange, LPSYSTEMTIME pMaxRange) co
     if (!m_dt->editor)
         return 0;
     if (pMinRange)
-        *pMinRange = ToSystemTime(m_dt->editor->minimumDateTime());
+        *pMinRange = ToSystemTime(m_dt->rangeFrom);
     if (pMaxRange)
-        *pMaxRange = ToSystemTime(m_dt->editor->maximumDateTime());
+        *pMaxRange = ToSystemTime(m_dt->rangeTo);
     return GDTR_MIN | GDTR_MAX;
 }
 
@@ -409,10 +419,12 @@ BOOL CDateTimeCtrl::SetRange(const SYSTEMTIME* pMinRange, const SYSTEMTIME* pMax
         e->setMinimumDateTime(FromSystemTime(*pMinRange));
     else
         e->clearMinimumDateTime();
+    m_dt->rangeFrom = e->minimumDateTime();
     if (pMaxRange)
         e->setMaximumDateTime(FromSystemTime(*pMaxRange));
     else
         e->clearMaximumDateTime();
+    m_dt->rangeTo = e->maximumDateTime();
     m_dt->quiet = false;
     return TRUE;
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTest>
 
+#include <tuple>
+
 namespace {
 
 class DateTimeCtrlTest : public GuiTest {
@@ -71,6 +73,20 @@ TEST_F(DateTimeCtrlTest, FormatsShowTheTimeOrFixedText) {
     EXPECT_EQ(st.wHour, 9);
     EXPECT_EQ(st.wSecond, 0);
     EXPECT_TRUE(parent.Codes().empty()) << "the program's own changes are not told";
+    // A picker that shows the time alone still takes any day in its range, and gives it back.
+    picker.SetFormat("HH:mm");
+    for (SYSTEMTIME other : {SYSTEMTIME{2024, 3, 0, 1, 7, 45, 0, 0},
+                             SYSTEMTIME{1999, 12, 0, 31, 23, 59, 0, 0}}) {
+        ASSERT_TRUE(picker.SetTime(&other)) << other.wYear;
+        SYSTEMTIME back{};
+        ASSERT_EQ(picker.GetTime(&back), (DWORD)GDT_VALID);
+        EXPECT_EQ(std::tuple(back.wYear, back.wMonth, back.wDay, back.wHour, back.wMinute),
+                  std::tuple(other.wYear, other.wMonth, other.wDay, other.wHour, other.wMinute));
+    }
+    SYSTEMTIME range[2]{};
+    picker.GetRange(&range[0], &range[1]);
+    EXPECT_LT(range[0].wYear, 1999) << "the range stays the control's, not the day shown";
+    EXPECT_EQ(range[1].wYear, 9999);
     picker.SetFormat("'不详'");
     ASSERT_TRUE(parent.SaveScreenshot(ScreenPath("date-time-picker").c_str()));
 }
