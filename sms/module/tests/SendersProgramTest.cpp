@@ -1048,6 +1048,15 @@ TEST_F(SenderFormTest, EachPagePickedInTheListShowsItsHelp) {
         const std::string title = form->GetPage(i)->GetTitle().GetString();
         EXPECT_EQ(shown.rfind(title, 0), 0u) << i << ": " << shown;
         EXPECT_NE(shown.find(kPhrases[i]), std::string::npos) << i << ": " << shown;
+        // The sending page's help names its boxes as the page shows them.
+        for (int box : {(int)CPageSenderSendScheme::IDC_RECEIVE_AFTER,
+                        (int)CPageSenderSendScheme::IDC_OUTBOX_ONLY}) {
+            CString label;
+            if (CWnd* w = form->GetPage(i)->GetDlgItem(box))
+                w->GetWindowText(label);
+            EXPECT_EQ(i == 4, !label.IsEmpty() && shown.find(label.GetString()) != std::string::npos)
+                << i << ": " << shown;
+        }
         texts.insert(shown);
     }
     EXPECT_EQ(texts.size(), (size_t)CSenderForm::kPageCount) << "a help of its own for each page";
