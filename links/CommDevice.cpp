@@ -215,6 +215,12 @@ BOOL CCommDevice::BeginSend() {
 }
 
 void CCommDevice::EndSend() {
+    // An account that asks for it receives once its run has ended, unless the user stopped it.
+    _CSender* pReceiveFor =
+        m_pSender && !m_bStopRequested &&
+                m_pSender->GetRecord().m_send.HasOption(SSenderSendScheme::OPTION_RECEIVE_AFTER_SEND)
+            ? m_pSender
+            : nullptr;
     m_bStopRequested = FALSE;
     m_bSending = FALSE;
     m_pSender = nullptr;
@@ -225,6 +231,8 @@ void CCommDevice::EndSend() {
         m_bPhoneReceivePending = FALSE;
         ReceiveSms(nullptr);
     }
+    if (pReceiveFor)
+        ReceiveSms(pReceiveFor);
 }
 
 void CCommDevice::SetProgressTotal(int n) {

@@ -91,6 +91,8 @@ public:
     _CSender* GetSender() const { return m_pSender; }
     // FALSE without an account. Shows the progress window, titled with the account's name.
     virtual BOOL BeginSend();
+    // Ends the run; then receives for the account when its send options ask for that and the
+    // user did not stop the run.
     virtual void EndSend();
     // The number of recipients the run will serve, for the progress window.
     virtual void SetProgressTotal(int n);

@@ -48,7 +48,7 @@ void SSenderRemoteAccount::Serialize(CArchive& ar) {
 }
 
 void SSenderSendScheme::Serialize(CArchive& ar) {
-    ExchangeAll(ar, m_nReserved, m_strGatewayLibrary);
+    ExchangeAll(ar, m_nOptions, m_strGatewayLibrary);
 }
 
 int SSenderReceiveScheme::GetMinimumInterval() const {

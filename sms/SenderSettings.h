@@ -64,11 +64,23 @@ struct SSenderRemoteAccount {
 };
 
 struct SSenderSendScheme {
-    int m_nReserved = 0;
+    // Bits of the options word. A file written before the options existed holds 0 there, so
+    // it reads with both off.
+    enum : int {
+        OPTION_RECEIVE_AFTER_SEND = 0x1, // receive for the account once a send run has ended
+        OPTION_OUTBOX_ONLY = 0x2,        // sending the pending messages leaves the outbox's
+                                         // sub-boxes alone
+    };
+    // Bits this version does not know are kept as they were read.
+    int m_nOptions = 0;
     // The gateway plug-in library. A path read from a file is only data: the pages load the
     // library only once the user has chosen or confirmed it.
     CString m_strGatewayLibrary;
 
+    BOOL HasOption(int nOption) const { return (m_nOptions & nOption) != 0; }
+    void SetOption(int nOption, BOOL bOn) {
+        m_nOptions = bOn ? (m_nOptions | nOption) : (m_nOptions & ~nOption);
+    }
     void Serialize(CArchive& ar);
 };
 

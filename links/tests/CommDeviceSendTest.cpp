@@ -432,6 +432,63 @@ TEST_F(CommDeviceTest, PendingMessagesOfTheRunAreEachSentOnce) {
     EXPECT_EQ(2, Box(2).GetSmsCount());
 }
 
+// An account whose send options ask for it receives once its run has ended, whether the run
+// sent one message or the outbox's pending ones, unless the user stopped the run. By default
+// sending receives nothing.
+TEST_F(CommDeviceTest, AnAccountThatAsksForItReceivesWhenItsRunHasEnded) {
+    server.SetReply(SMS_GATEWAY_RECEIVE_PAGE,
+                    test_net::Reply::Text("0\r\nsep=|||from=13900000001to=13800138000"
+                                          "time=2026-3-1 8:00:00content=回信"));
+    struct Row {
+        const char* name;
+        BOOL asked;
+        bool pendingRun; // else one message
+        bool stopped;
+        bool receives;
+    };
+    const Row rows[] = {
+        {"default, one message", FALSE, false, false, false},
+        {"default, pending", FALSE, true, false, false},
+        {"asked, one message", TRUE, false, false, true},
+        {"asked, pending", TRUE, true, false, true},
+        {"asked, stopped by the user", TRUE, true, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Box(0).DeleteAllSms();
+        account.GetRecord().m_send.SetOption(SSenderSendScheme::OPTION_RECEIVE_AFTER_SEND,
+                                             row.asked);
+        host.received = 0;
+        host.receiveCode = -1;
+        const size_t before = server.Requests().size();
+        _CSms* sms = Pending("去信");
+        if (row.pendingRun) {
+            device.SetSender(&account);
+            ASSERT_TRUE(device.BeginSend());
+            if (row.stopped)
+                device.SetStopRequested(TRUE);
+            device.SendPendingInBox(&Box(1), TRUE);
+            device.EndSend();
+        } else {
+            SendOne(sms);
+        }
+        std::vector<std::string> pages;
+        const auto requests = server.Requests();
+        for (size_t i = before; i < requests.size(); ++i)
+            pages.push_back(requests[i].page);
+        std::vector<std::string> expected;
+        if (!row.stopped)
+            expected.push_back(SMS_GATEWAY_SEND_PAGE);
+        if (row.receives)
+            expected.push_back(SMS_GATEWAY_RECEIVE_PAGE);
+        EXPECT_EQ(expected, pages) << "the receive follows the send";
+        EXPECT_EQ(row.receives ? 0 : -1, host.receiveCode);
+        EXPECT_EQ(row.receives ? 1 : 0, Box(0).GetSmsCount()) << "filed in the account's inbox";
+        EXPECT_FALSE(device.IsSending());
+        Box(1).DeleteAllSms();
+    }
+}
+
 TEST_F(CommDeviceTest, WithoutASentBoxSentCopiesStayInPlaceAndAreNotSentAgain) {
     _CSender bare("无发信箱", FALSE);
     bare.GetRecord().m_remote.m_strUserId = "13800138000";

@@ -36,7 +36,8 @@ std::unique_ptr<_CSender> FullSender() {
     r.m_remote.m_bAppendSignature = FALSE;
     r.m_remote.m_bAppendOwnNumber = TRUE;
     r.m_remote.m_strSignature = "--张";
-    r.m_send.m_nReserved = 9;
+    // Receive after sending, and a bit of a later version.
+    r.m_send.m_nOptions = SSenderSendScheme::OPTION_RECEIVE_AFTER_SEND | 0x8;
     r.m_send.m_strGatewayLibrary = "gw.so";
     r.m_receive.m_bKeepServerCopy = TRUE;
     r.m_receive.m_bAutoReceive = TRUE;
@@ -83,7 +84,9 @@ TEST(SenderTest, NewAccountDefaults) {
     EXPECT_EQ(r.m_remote.m_nServerAction, 0);
     EXPECT_TRUE(r.m_remote.m_bAppendSignature);
     EXPECT_FALSE(r.m_remote.m_bAppendOwnNumber);
-    EXPECT_EQ(r.m_send.m_nReserved, 0);
+    EXPECT_EQ(r.m_send.m_nOptions, 0);
+    EXPECT_FALSE(r.m_send.HasOption(SSenderSendScheme::OPTION_RECEIVE_AFTER_SEND));
+    EXPECT_FALSE(r.m_send.HasOption(SSenderSendScheme::OPTION_OUTBOX_ONLY));
     EXPECT_FALSE(r.m_receive.m_bKeepServerCopy);
     EXPECT_FALSE(r.m_receive.m_bAutoReceive);
     EXPECT_EQ(r.m_receive.m_nInterval, 1);
@@ -194,6 +197,38 @@ TEST(SenderTest, RoundTripsWithEveryField) {
     _CSender made("", TRUE);
     Load(made, bytes);
     EXPECT_EQ(made.GetRootSmsBox().GetSubBoxCount(), 4);
+}
+
+// The two send options live in the send scheme's word, which files of earlier versions hold
+// as 0: such a file reads with both off, and a file written now keeps the layout they read.
+TEST(SenderTest, SendOptionsRoundTripInTheWordEarlierFilesHoldAsZero) {
+    const Bytes earlier = Cat({Dword(0), Str("gw.so")});
+    SSenderSendScheme old;
+    old.m_nOptions = -1;
+    ASSERT_EQ(Load(old, earlier), 0u);
+    EXPECT_FALSE(old.HasOption(SSenderSendScheme::OPTION_RECEIVE_AFTER_SEND));
+    EXPECT_FALSE(old.HasOption(SSenderSendScheme::OPTION_OUTBOX_ONLY));
+    EXPECT_EQ(S(old.m_strGatewayLibrary), "gw.so");
+    EXPECT_EQ(Store(old), earlier) << "written back unchanged";
+
+    struct Row {
+        BOOL receive, outboxOnly;
+        DWORD stored; // with the bit 0x100 of a later version, which is kept
+    };
+    const Row rows[] = {{FALSE, FALSE, 0x100}, {TRUE, FALSE, 0x101}, {FALSE, TRUE, 0x102},
+                        {TRUE, TRUE, 0x103}};
+    for (const Row& row : rows) {
+        SSenderSendScheme scheme;
+        ASSERT_EQ(Load(scheme, Cat({Dword(0x103), Str("")})), 0u);
+        scheme.SetOption(SSenderSendScheme::OPTION_RECEIVE_AFTER_SEND, row.receive);
+        scheme.SetOption(SSenderSendScheme::OPTION_OUTBOX_ONLY, row.outboxOnly);
+        const Bytes bytes = Store(scheme);
+        EXPECT_EQ(bytes, Cat({Dword(row.stored), Str("")})) << row.stored;
+        SSenderSendScheme back;
+        ASSERT_EQ(Load(back, bytes), 0u);
+        EXPECT_EQ(!!back.HasOption(SSenderSendScheme::OPTION_RECEIVE_AFTER_SEND), !!row.receive);
+        EXPECT_EQ(!!back.HasOption(SSenderSendScheme::OPTION_OUTBOX_ONLY), !!row.outboxOnly);
+    }
 }
 
 TEST(SenderTest, PhoneTypeAndRemarksAreNotStored) {

@@ -296,13 +296,20 @@ void CPageSenderSendScheme::ForgetTrustedLibraries() {
 
 void CPageSenderSendScheme::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_LIBRARY, m_strLibrary);
+    DDX_Check(pDX, IDC_RECEIVE_AFTER, m_bReceiveAfterSend);
+    DDX_Check(pDX, IDC_OUTBOX_ONLY, m_bOutboxOnly);
 }
 
 void CPageSenderSendScheme::CopyFields(SSenderAccountRecord& record, BOOL bToPage) {
+    SSenderSendScheme& send = record.m_send;
     if (bToPage) {
-        m_strLibrary = record.m_send.m_strGatewayLibrary;
+        m_strLibrary = send.m_strGatewayLibrary;
+        m_bReceiveAfterSend = send.HasOption(SSenderSendScheme::OPTION_RECEIVE_AFTER_SEND);
+        m_bOutboxOnly = send.HasOption(SSenderSendScheme::OPTION_OUTBOX_ONLY);
     } else {
-        record.m_send.m_strGatewayLibrary = m_strLibrary;
+        send.m_strGatewayLibrary = m_strLibrary;
+        send.SetOption(SSenderSendScheme::OPTION_RECEIVE_AFTER_SEND, m_bReceiveAfterSend);
+        send.SetOption(SSenderSendScheme::OPTION_OUTBOX_ONLY, m_bOutboxOnly);
         // Confirming the path is the user's own choice of it.
         TrustLibrary(m_strLibrary);
     }

@@ -119,9 +119,13 @@ protected:
 
 class CPageSenderSendScheme : public CSenderPageBase {
 public:
-    enum { IDD = 373, IDC_LIBRARY = 1006, IDC_CHOOSE = 1021, IDC_DEFAULT = 1022 };
+    enum { IDD = 373, IDC_LIBRARY = 1006, IDC_CHOOSE = 1021, IDC_DEFAULT = 1022,
+           IDC_RECEIVE_AFTER = 1203, IDC_OUTBOX_ONLY = 1204 };
     CPageSenderSendScheme() : CSenderPageBase(IDD, 32, "发送方案") {}
     CString m_strLibrary;
+    // The two send options of the account.
+    BOOL m_bReceiveAfterSend = FALSE;
+    BOOL m_bOutboxOnly = FALSE;
     void DoDataExchange(CDataExchange* pDX) override;
     // The plug-ins the user chose with "选择..." or confirmed in this run: only these are loaded.
     static void TrustLibrary(const CString& path);

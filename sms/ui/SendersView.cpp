@@ -794,8 +794,11 @@ void CSendersView::OnSendPending() {
     if (pOutbox == nullptr)
         return;
     _CSender* pOld = pDevice->SetSender(&pDoc->GetSender());
+    // The outbox's own boxes go too, unless the account keeps them back.
+    const BOOL bSubBoxes = !pDoc->GetSender().GetRecord().m_send.HasOption(
+        SSenderSendScheme::OPTION_OUTBOX_ONLY);
     if (pDevice->BeginSend()) {
-        pDevice->SendPendingInBox(pOutbox, TRUE);
+        pDevice->SendPendingInBox(pOutbox, bSubBoxes);
         pDevice->EndSend();
         MarkDocumentModified(pDoc);
     }

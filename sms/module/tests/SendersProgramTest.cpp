@@ -7,6 +7,7 @@
 #include "core/Checksum.h"
 #include "links/CommDevice.h"
 #include "links/ServiceAddress.h"
+#include "links/ui/DlgReceiveSms.h"
 #include "platform/base/File.h"
 #include "platform/base/ModuleDir.h"
 #include "platform/sys/Sound.h"
@@ -517,6 +518,68 @@ TEST_F(SendersProgramTest, PendingMessagesOfTheOutboxGoThroughTheGatewayAndAreFi
     EXPECT_TRUE(doc->IsModified());
 }
 
+// "发送待发短信" leaves the outbox's own boxes alone when the account asks for that, and an
+// account that asks to receive after sending runs the receive window once the run has ended.
+TEST_F(SendersProgramTest, SendingPendingMessagesFollowsTheAccountsSendOptions) {
+    test_net::ECardService service;
+    service.Attach(server);
+    ASSERT_TRUE(SetServiceBaseAddress(server.BaseAddress().c_str()));
+    struct Row {
+        int options;
+        int sent;           // of the message in the outbox and the one in its own box
+        int received;       // back from the gateway, sent to the account's own number
+    };
+    const Row rows[] = {
+        {0, 2, 0},
+        {SSenderSendScheme::OPTION_OUTBOX_ONLY, 1, 0},
+        {SSenderSendScheme::OPTION_RECEIVE_AFTER_SEND, 2, 2},
+        {SSenderSendScheme::OPTION_OUTBOX_ONLY | SSenderSendScheme::OPTION_RECEIVE_AFTER_SEND, 1,
+         1},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.options);
+        const std::string number = "1380013800" + std::to_string(n);
+        const std::string file = "发送" + std::to_string(n++) + ".sdr";
+        CSenderTreeDoc* doc = NewAccount(file.c_str());
+        ASSERT_NE(doc, nullptr);
+        doc->GetSender().GetRecord().m_remote.m_strUserId = number.c_str();
+        doc->GetSender().GetRecord().m_send.m_nOptions = row.options;
+        auto* outbox = static_cast<_CSmsBox*>(doc->GetRootBox().FindSubBoxByType(1));
+        _CSmsBox* sub = outbox->AddSubBox("我的", CMsgBoxBase::BOX_USER);
+        for (_CSmsBox* box : {outbox, sub}) {
+            auto* sms = new _CSms("主题");
+            sms->m_strContent = box == outbox ? "outbox" : "sub-box";
+            sms->m_recipient = CNameCodeString(number.c_str());
+            sms->SetState(_CSms::STATE_PENDING);
+            box->AddSms(sms);
+        }
+        int dialogs = 0;
+        CString receivedFor;
+        onDialog = [&](CDialog& d) {
+            ++dialogs;
+            auto* receive = dynamic_cast<CDlgReceiveSms*>(&d);
+            ASSERT_NE(receive, nullptr);
+            ASSERT_TRUE(WaitFor([&] { return receive->HasReceived(); }, 8000));
+            receivedFor = receive->GetStatusText();
+            QTest::mouseClick(d.GetDlgItem(IDOK)->GetWidget(), Qt::LeftButton);
+        };
+        tree->GetTreeCtrl().SelectItem(tree->GetFileAt(tree->GetFileCount() - 1)->hItem);
+        tree->SendMessage(WM_COMMAND, CSendersView::ID_SEND_PENDING);
+        onDialog = nullptr;
+        auto* sent = static_cast<_CSmsBox*>(doc->GetRootBox().FindSubBoxByType(2));
+        EXPECT_EQ(row.sent, sent->CountSmsByState(_CSms::STATE_SENT, TRUE));
+        EXPECT_EQ(row.sent == 1 ? 1 : 0, sub->CountSmsByState(_CSms::STATE_PENDING, FALSE))
+            << "the sub-box's message waits";
+        EXPECT_EQ(row.received > 0 ? 1 : 0, dialogs);
+        auto* inbox = static_cast<_CSmsBox*>(doc->GetRootBox().FindSubBoxByType(0));
+        EXPECT_EQ(row.received, inbox->CountSmsByState(_CSms::STATE_UNREAD, TRUE));
+        if (row.received > 0) {
+            EXPECT_NE(receivedFor.Find(doc->GetSender().GetName()), -1) << receivedFor.GetString();
+        }
+    }
+}
+
 TEST_F(SendersProgramTest, AMessageSentByOneAccountArrivesInTheInboxOfTheNumbersAccount) {
     test_net::ECardService service;
     service.Attach(server);
@@ -985,6 +1048,15 @@ TEST_F(SenderFormTest, EachPagePickedInTheListShowsItsHelp) {
         const std::string title = form->GetPage(i)->GetTitle().GetString();
         EXPECT_EQ(shown.rfind(title, 0), 0u) << i << ": " << shown;
         EXPECT_NE(shown.find(kPhrases[i]), std::string::npos) << i << ": " << shown;
+        // The sending page's help names its boxes as the page shows them.
+        for (int box : {(int)CPageSenderSendScheme::IDC_RECEIVE_AFTER,
+                        (int)CPageSenderSendScheme::IDC_OUTBOX_ONLY}) {
+            CString label;
+            if (CWnd* w = form->GetPage(i)->GetDlgItem(box))
+                w->GetWindowText(label);
+            EXPECT_EQ(i == 4, !label.IsEmpty() && shown.find(label.GetString()) != std::string::npos)
+                << i << ": " << shown;
+        }
         texts.insert(shown);
     }
     EXPECT_EQ(texts.size(), (size_t)CSenderForm::kPageCount) << "a help of its own for each page";
@@ -1084,6 +1156,55 @@ TEST_F(SenderFormTest, TheReceivePagesSpinStepsByTheUnitAndTheSoundFileIsChosenA
     form->SendMessage(WM_COMMAND, CSenderForm::ID_CONFIRM);
     EXPECT_EQ(doc->GetSender().GetRecord().m_receive.m_strSoundFile, wavePath);
     EXPECT_EQ(doc->GetSender().GetRecord().m_receive.m_nInterval, 5);
+}
+
+// The sending page's two boxes, clicked, reach the account's send options on confirm and leave
+// it on cancel; the options are saved with the file, and bits the page does not know stay.
+TEST_F(SenderFormTest, TheSendingPagesTwoBoxesAreTheAccountsSendOptions) {
+    SSenderSendScheme& send = doc->GetSender().GetRecord().m_send;
+    send.m_nOptions = 0x100 | SSenderSendScheme::OPTION_OUTBOX_ONLY;
+    doc->UpdateAllViews(nullptr);
+    CWnd* page = Page(4);
+    CWnd* receive = page->GetDlgItem(CPageSenderSendScheme::IDC_RECEIVE_AFTER);
+    CWnd* outboxOnly = page->GetDlgItem(CPageSenderSendScheme::IDC_OUTBOX_ONLY);
+    ASSERT_NE(receive, nullptr);
+    ASSERT_NE(outboxOnly, nullptr);
+    CString text;
+    receive->GetWindowText(text);
+    EXPECT_EQ(text, "发送短信后立即接收短信");
+    outboxOnly->GetWindowText(text);
+    EXPECT_EQ(text, "发送“待发短信”时，不发送“发件箱”各子信箱中的短信");
+    EXPECT_FALSE(page->IsDlgButtonChecked(CPageSenderSendScheme::IDC_RECEIVE_AFTER));
+    EXPECT_TRUE(page->IsDlgButtonChecked(CPageSenderSendScheme::IDC_OUTBOX_ONLY));
+    auto click = [&](CWnd* box) {
+        // On the box's label, where a click takes.
+        QWidget* w = box->GetWidget();
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(20, w->height() / 2));
+        Pump();
+    };
+
+    // Both turned over, then cancelled: the account keeps what it had.
+    click(receive);
+    click(outboxOnly);
+    EXPECT_EQ(form->GetModifiedPages(), 32);
+    form->SendMessage(WM_COMMAND, CSenderForm::ID_CANCEL_EDIT);
+    EXPECT_EQ(send.m_nOptions, 0x100 | SSenderSendScheme::OPTION_OUTBOX_ONLY);
+    EXPECT_FALSE(page->IsDlgButtonChecked(CPageSenderSendScheme::IDC_RECEIVE_AFTER));
+    EXPECT_TRUE(page->IsDlgButtonChecked(CPageSenderSendScheme::IDC_OUTBOX_ONLY));
+
+    // Turned over and confirmed.
+    click(receive);
+    click(outboxOnly);
+    form->SendMessage(WM_COMMAND, CSenderForm::ID_CONFIRM);
+    EXPECT_EQ(send.m_nOptions, 0x100 | SSenderSendScheme::OPTION_RECEIVE_AFTER_SEND);
+    EXPECT_TRUE(doc->IsModified());
+    form->SaveScreenshot(ScreenPath("sms-sender-form-sending").c_str());
+
+    ASSERT_TRUE(tree->SaveFile(tree->GetFileAt(0), FALSE));
+    CSenderDoc saved(FALSE);
+    ASSERT_TRUE(saved.OnOpenDocument(Path("设置.sdr")));
+    EXPECT_EQ(saved.GetSender().GetRecord().m_send.m_nOptions,
+              0x100 | SSenderSendScheme::OPTION_RECEIVE_AFTER_SEND);
 }
 
 TEST_F(SenderFormTest, UncheckingLoadAtStartRemovesTheAccountFromTheStartupList) {
