@@ -12,6 +12,7 @@ ON_COMMAND(CNoteFrame::ID_CONFIRM, &CNoteFrame::OnConfirm)
 ON_COMMAND(CNoteFrame::ID_DISCARD, &CNoteFrame::OnDiscard)
 ON_UPDATE_COMMAND_UI(CNoteFrame::ID_CONFIRM, &CNoteFrame::OnUpdateEditEnd)
 ON_UPDATE_COMMAND_UI(CNoteFrame::ID_DISCARD, &CNoteFrame::OnUpdateEditEnd)
+ON_MESSAGE(WM_VIEW_BUSY, &CNoteFrame::OnEditBegun)
 END_MESSAGE_MAP()
 
 CNoteFrame::CNoteFrame() = default;
@@ -56,6 +57,16 @@ void CNoteFrame::OnDiscard() {
     if (AfxMessageBox("您真的想放弃修改吗？", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     EndEdit(FALSE);
+}
+
+LRESULT CNoteFrame::OnEditBegun(WPARAM wParam, LPARAM) {
+    if (wParam != 100 || m_pEditor == nullptr)
+        return 0;
+    // Passed on, the notice would have the tree grey itself and the other folders until the
+    // edit ends, so that the question asked when the page is left could never come.
+    CQuillmarBaseDoc* pDoc = m_pEditor->GetNotebook();
+    m_pEditor->SetNotebookModifiedAtStart(pDoc != nullptr && pDoc->IsModified());
+    return 1;
 }
 
 void CNoteFrame::EndEdit(BOOL bConfirm) {

@@ -6,13 +6,16 @@
 #include "notes/WordPadDoc.h"
 #include "notes/ui/DlgExportRtftxt.h"
 #include "platform/base/File.h"
+#include "platform/base/Gbk.h"
 #include "platform/gui/CommonDialogs.h"
+#include "platform/gui/Frame.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/RtfFormat.h"
 #include "platform/gui/ShellServices.h"
 #include "ui/ClipboardText.h"
+#include "ui/GroupTreeView.h"
 #include "ui/KovRichEditCtrl.h"
 
 #include <cstring>
@@ -127,7 +130,9 @@ int CWordPadView::OnCreate(LPCREATESTRUCT lpcs) {
         ctrl.SetEventMask(ctrl.GetEventMask() | ENM_LINK);
     }
     m_nSavedWrap = m_nWordWrap;
-    ApplyInitialState();
+    m_cfDefault = PrepareDefaultFormat(LoadText(kDefaultFaceId));
+    m_cfFixed = PrepareDefaultFormat(kFixedFace);
+    ApplyInitialState(m_cfDefault);
     return 0;
 }
 
@@ -136,16 +141,25 @@ void CWordPadView::OnInitialUpdate() {
     ShowPage(nullptr, nullptr);
 }
 
-void CWordPadView::ApplyInitialState() {
-    CRichEditCtrl& ctrl = GetRichEditCtrl();
+CHARFORMAT2 CWordPadView::PrepareDefaultFormat(const CString& face) {
     CHARFORMAT2 cf{};
     cf.cbSize = sizeof cf;
     cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_SIZE |
                 CFM_COLOR | CFM_OFFSET | CFM_FACE;
     cf.dwEffects = CFE_AUTOCOLOR;
     cf.yHeight = 200;
-    std::strncpy(cf.szFaceName, "宋体", LF_FACESIZE - 1);
-    ctrl.SetDefaultCharFormat(cf);
+    std::memcpy(cf.szFaceName, face.GetString(),
+                GbkFitLength(face.GetString(), (size_t)face.GetLength(), LF_FACESIZE - 1));
+    return cf;
+}
+
+void CWordPadView::ApplyInitialState(const CHARFORMAT2& cf) {
+    // Only the default changes: a loaded page's text keeps the formats it was stored with, and
+    // its paragraphs their own settings. An empty text's paragraph has the control's plain
+    // paragraph format already.
+    CRichEditCtrl& ctrl = GetRichEditCtrl();
+    CHARFORMAT2 def = cf;
+    ctrl.SetDefaultCharFormat(def);
     ctrl.EmptyUndoBuffer();
     ctrl.SetModify(FALSE);
 }
@@ -173,9 +187,9 @@ void CWordPadView::ShowPage(CNoteContent* pPage, CQuillmarBaseDoc* pNotebook) {
         SetStreamText(SF_RTF, "{\\rtf1 }");
         m_bUnread = TRUE;
     }
-    ApplyInitialState();
+    ApplyInitialState(m_cfDefault);
     m_bLoading = FALSE;
-    m_bEditing = FALSE;
+    m_bModifiedReported = FALSE;
     m_bNotebookModifiedAtStart = m_pNotebook != nullptr && m_pNotebook->IsModified();
     if (m_bUnread) {
         m_bKeepsObjects = TRUE;
@@ -208,7 +222,7 @@ BOOL CWordPadView::StoreEdits() {
         return FALSE;
     m_pPage->SetBodyText(GetStreamText(SF_RTF));
     GetRichEditCtrl().SetModify(FALSE);
-    m_bEditing = FALSE;
+    m_bModifiedReported = FALSE;
     return TRUE;
 }
 
@@ -293,7 +307,7 @@ void CWordPadView::OnUpdate(CView*, LPARAM, CObject* pHint) {
 
 BOOL CWordPadView::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE)
-        OnTextChanged();
+        ReportEdit();
     if (message == WM_NOTIFY) {
         auto* nm = reinterpret_cast<NMHDR*>(lParam);
         if (nm != nullptr && nm->code == EN_LINK) {
@@ -311,13 +325,18 @@ BOOL CWordPadView::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRE
     return CRichEditView::OnChildNotify(message, wParam, lParam, pResult);
 }
 
-void CWordPadView::OnTextChanged() {
-    // An edit begins with the first change after the page was shown or its edit ended: the
-    // notebook's modified mark as it is now is what a discard goes back to.
-    if (m_bLoading || m_bEditing || m_pPage == nullptr || !GetRichEditCtrl().GetModify())
+void CWordPadView::ReportEdit() {
+    // An edit begins with the first modification after the page was shown or its edit ended;
+    // the text read in while a page is shown is none.
+    if (m_bLoading || m_bModifiedReported || m_pPage == nullptr || !GetRichEditCtrl().GetModify())
         return;
-    m_bEditing = TRUE;
-    m_bNotebookModifiedAtStart = m_pNotebook != nullptr && m_pNotebook->IsModified();
+    CFrameWnd* pFrame = GetParentFrame();
+    m_bModifiedReported = pFrame != nullptr && pFrame->SendMessage(WM_VIEW_BUSY, 100) != 0;
+}
+
+void CWordPadView::OnUpdateCharBold(CCmdUI* pCmdUI) {
+    CRichEditView::OnUpdateCharBold(pCmdUI);
+    ReportEdit();
 }
 
 void CWordPadView::OnContextMenu(CWnd*, CPoint point) {

@@ -3,7 +3,9 @@
 // back into the page) or discarded (the stored text shown again). A page whose stored text holds
 // what the editor cannot keep (embedded objects, pictures) is shown read-only and never stored
 // back. Links found in the text open in the system's handler; the character effects, colours,
-// read-only, wrap, plain-text copy, export and import are its commands.
+// read-only, wrap, plain-text copy, export and import are its commands. Text of a new page starts
+// in the editor's default format: face string 903, 10 points, no effects, the automatic colour.
+// The frame hears of each edit once, when the control first reports modified content.
 #pragma once
 
 #include "platform/gui/RichEditView.h"
@@ -22,6 +24,9 @@ public:
         ID_HIGHLIGHT = 31820, ID_NO_HIGHLIGHT = 31821,
     };
     static constexpr UINT kContextMenuId = 101;
+    // The face text starts in, and the fixed-pitch face of the second prepared format.
+    static constexpr UINT kDefaultFaceId = 903;
+    static constexpr const char* kFixedFace = "Courier New";
 
     CWordPadView();
 
@@ -40,7 +45,8 @@ public:
     BOOL StoreEdits();
     // Shows the page's stored text again.
     void ReloadPage();
-    // Whether the notebook was marked modified when this page's editing began.
+    // Whether the notebook was marked modified when this page's editing began (set by the frame
+    // when it hears of the edit).
     BOOL WasNotebookModifiedAtStart() const { return m_bNotebookModifiedAtStart; }
     void SetNotebookModifiedAtStart(BOOL b) { m_bNotebookModifiedAtStart = b; }
 
@@ -95,14 +101,23 @@ protected:
     void OnUpdateSubscript(CCmdUI* p) { OnUpdateCharEffect(p, CFM_SUBSCRIPT, CFE_SUBSCRIPT); }
     void OnUpdateSuperscript(CCmdUI* p) { OnUpdateCharEffect(p, CFM_SUPERSCRIPT, CFE_SUPERSCRIPT); }
     void OnUpdateNeedPage(CCmdUI* pCmdUI);
-    void ApplyInitialState();
+    // The bold state, asked for whenever a bold control or menu entry is shown; it also tells
+    // the frame of an edit no change notice announced (a format applied to a selection).
+    void OnUpdateCharBold(CCmdUI* pCmdUI);
+    // A default character format in the face given (at most 31 bytes): 10 points, no effects,
+    // no offset, the automatic colour.
+    static CHARFORMAT2 PrepareDefaultFormat(const CString& face);
+    // The default character format of the text, an empty undo buffer and no modification.
+    void ApplyInitialState(const CHARFORMAT2& cf);
     // Replaces the whole text as SetStreamText does; a long text is read with the progress
     // window (its title, and the page or file read), whose 取消 stops it: FALSE then, and the
     // control shows what it showed before.
     BOOL ReadStreamText(int nFormat, const CString& text, LPCTSTR lpszTitle, LPCTSTR lpszSubject);
     // Streams the text in, telling the progress when one is given; the stream's error.
     DWORD StreamTextIn(int nFormat, const CString& text, CIRichEditReadProgress* pProgress);
-    void OnTextChanged();
+    // Tells the parent frame that the page holds edits (WM_VIEW_BUSY 100), once an edit: a
+    // frame that answers is not told again until the edit ends.
+    void ReportEdit();
     // Sets the text colour (CFM_COLOR) or the highlight (CFM_BACKCOLOR) of the selection.
     void SetColour(DWORD dwMask, DWORD dwEffects, COLORREF cr);
     DECLARE_MESSAGE_MAP()
@@ -116,5 +131,8 @@ protected:
     BOOL m_bNotebookModifiedAtStart = FALSE;
     BOOL m_bLoading = FALSE;
     BOOL m_bUnread = FALSE;
-    BOOL m_bEditing = FALSE;
+    BOOL m_bModifiedReported = FALSE;
+    // The prepared default formats: the text's (face string 903) and a fixed-pitch one.
+    CHARFORMAT2 m_cfDefault{};
+    CHARFORMAT2 m_cfFixed{};
 };

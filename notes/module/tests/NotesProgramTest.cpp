@@ -18,6 +18,7 @@
 #include "platform/gui/Menu.h"
 #include "platform/gui/RtfFormat.h"
 #include "platform/gui/TrayIcon.h"
+#include "platform/gui/WndProc.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "shell/OutbarWnd.h"
 #include "shell/RightPaneFrame.h"
@@ -40,6 +41,11 @@
 #include <QDir>
 #include <QImage>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QFontInfo>
+#include <QInputMethodEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -355,6 +361,207 @@ TEST_F(NotesProgramTest, DiscardPutsTheModifiedMarkBackAsItWas) {
     noteFrame->SendMessage(WM_COMMAND, CNoteFrame::ID_DISCARD);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(ExitProgram(*app));
+}
+
+// Text typed into a page that stored no text starts in the editor's default format: face string
+// 903, 10 points, no effects, the automatic colour; there is no font of that name on this
+// system, and the text is drawn in its fixed-pitch face. A stored page keeps the formats it was
+// stored with, its paragraphs their settings, and text typed into it continues them.
+TEST_F(NotesProgramTest, NewTextStartsInTheDefaultFormatAndAStoredPageKeepsItsOwn) {
+    RichTextDoc stored;
+    RichCharFormat big;
+    big.face = "Arial";
+    big.charset = 0;
+    big.sizeTwips = 280;
+    big.bold = true;
+    RichCharFormat small;
+    small.face = "楷体_GB2312";
+    small.sizeTwips = 180;
+    small.italic = true;
+    small.autoColor = false;
+    small.color = RGB(200, 0, 0);
+    stored.paragraphs.resize(2);
+    stored.paragraphs[0].runs = {{"Big", big}};
+    stored.paragraphs[0].align = RichAlignCenter;
+    stored.paragraphs[1].runs = {{"小字", small}};
+    stored.paragraphs[1].leftIndentTwips = 720;
+    Open o = OpenPage(RtfWrite(stored));
+    ASSERT_NE(o.editor, nullptr);
+    CRichEditCtrl& edit = o.editor->GetRichEditCtrl();
+    EXPECT_FALSE(o.editor->HasUnsavedEdits());
+
+    struct Expected {
+        const char* face;
+        long twips;
+        DWORD effects; // among bold, italic, underline, strikeout, protected, automatic colour
+        COLORREF color;
+    };
+    auto expectFormat = [&](long from, long to, const Expected& e, const char* what) {
+        edit.SetSel(from, to);
+        const CHARFORMAT2 cf = o.editor->GetCharFormatSelection();
+        const DWORD asked = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE |
+                            CFM_STRIKEOUT | CFM_COLOR | CFM_OFFSET;
+        EXPECT_EQ(cf.dwMask & asked, asked) << what << ": one format over the range";
+        EXPECT_STREQ(cf.szFaceName, e.face) << what;
+        EXPECT_EQ(cf.yHeight, e.twips) << what;
+        EXPECT_EQ(cf.yOffset, 0) << what;
+        const DWORD effects = CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT |
+                              CFE_PROTECTED | CFE_AUTOCOLOR;
+        EXPECT_EQ(cf.dwEffects & effects, e.effects) << what;
+        if (!(e.effects & CFE_AUTOCOLOR)) {
+            EXPECT_EQ(cf.crTextColor & 0xFFFFFF, e.color) << what;
+        }
+    };
+    const Expected bigShown{"Arial", 280, CFE_BOLD | CFE_AUTOCOLOR, 0};
+    const Expected smallShown{"楷体_GB2312", 180, CFE_ITALIC, RGB(200, 0, 0)};
+    const Expected typedNew{"Fixedsys", 200, CFE_AUTOCOLOR, 0};
+
+    // The stored page: its runs and paragraphs as stored; typing after "Big" continues it.
+    auto paragraphAt = [&](long n) {
+        edit.SetSel(n, n);
+        return o.editor->GetParaFormatSelection();
+    };
+    // Positions in bytes, as the control counts: "Big", the paragraph's end, "小字".
+    expectFormat(0, 3, bigShown, "stored Big");
+    expectFormat(4, 8, smallShown, "stored 小字");
+    EXPECT_EQ(paragraphAt(0).wAlignment, PFA_CENTER);
+    EXPECT_EQ(paragraphAt(4).dxStartIndent, 720);
+    edit.SetSel(3, 3);
+    Type(o.editor, "ger");
+    expectFormat(0, 6, bigShown, "typed after Big");
+    // Left without its edits.
+    answers = {IDNO};
+    ASSERT_TRUE(SelectRecord(o.tree, Page(o.doc, "计划")));
+    ASSERT_EQ(o.editor->GetPage(), Page(o.doc, "计划"));
+
+    // The empty page: what is typed there, with real keys and Chinese from the input method,
+    // takes the default format.
+    Type(o.editor, "abc ");
+    for (QChar ch : QString::fromUtf8("中文")) {
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(ch));
+        QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    }
+    Pump();
+    expectFormat(0, 8, typedNew, "typed into the empty page");
+    EXPECT_EQ(paragraphAt(8).wAlignment, PFA_LEFT);
+    EXPECT_EQ(paragraphAt(8).dxStartIndent, 0);
+    // No font of that name here: the face drawn is the system's fixed-pitch one.
+    auto* text = qobject_cast<QTextEdit*>(edit.GetWidget());
+    ASSERT_NE(text, nullptr);
+    QTextCursor at(text->document());
+    at.setPosition(1);
+    const QFontInfo drawn(at.charFormat().font());
+    EXPECT_TRUE(drawn.fixedPitch()) << drawn.family().toStdString();
+
+    // Confirmed, the page stores the text in that format.
+    o.app->GetMainFrame()->SendMessage(WM_COMMAND, CNoteFrame::ID_CONFIRM);
+    Pump();
+    RichTextDoc plan = RtfRead(Page(o.doc, "计划")->GetBodyText());
+    ASSERT_EQ(plan.paragraphs.size(), 1u);
+    ASSERT_FALSE(plan.paragraphs[0].runs.empty());
+    for (const RichRun& run : plan.paragraphs[0].runs) {
+        EXPECT_EQ(run.format.face, "Fixedsys");
+        EXPECT_EQ(run.format.sizeTwips, 200);
+        EXPECT_FALSE(run.format.bold || run.format.italic || run.format.underline ||
+                     run.format.strike);
+        EXPECT_TRUE(run.format.autoColor);
+    }
+    answers = {IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// What the note frame hears through its window: the editing notices and their answers.
+std::vector<std::pair<WPARAM, LRESULT>> g_frameNotices;
+
+LRESULT RecordFrameNotice(HWND h, UINT m, WPARAM w, LPARAM l) {
+    const LRESULT answer = AfxCallPreviousWndProc(&RecordFrameNotice, h, m, w, l);
+    if (m == WM_VIEW_BUSY)
+        g_frameNotices.push_back({w, answer});
+    return answer;
+}
+
+// The editor tells its frame once that an edit began (WM_VIEW_BUSY 100), at the first change of
+// the page, and again only once that edit was confirmed or discarded. The frame takes the notice
+// and notes the notebook's modified mark then, which a discard goes back to. It keeps the notice
+// to itself: the tree is not greyed nor the program put into an editing mode, and leaving the
+// page still asks about the edits. An edit that only formats (no change notice) is heard of at
+// the next showing of the bold state, as the page's menu shows it.
+TEST_F(NotesProgramTest, TheFrameHearsOnceThatAnEditBeganAndTheTreeStaysUsable) {
+    Open o = OpenPage();
+    ASSERT_NE(o.editor, nullptr);
+    auto* noteFrame = dynamic_cast<CNoteFrame*>(o.editor->GetParentFrame());
+    ASSERT_NE(noteFrame, nullptr);
+    g_frameNotices.clear();
+    ASSERT_TRUE(AfxHookWndProc(noteFrame->m_hWnd, &RecordFrameNotice));
+    using Notices = std::vector<std::pair<WPARAM, LRESULT>>;
+    CMainFrame* main = o.app->GetMainFrame();
+    auto openPageMenu = [&] {
+        int menus = 0;
+        PopupMenuHook old = AfxSetPopupMenuHook([&](HMENU, CWnd*, POINT, UINT) -> UINT {
+            ++menus;
+            return 0u;
+        });
+        o.editor->SetFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        Pump();
+        AfxSetPopupMenuHook(old);
+        EXPECT_EQ(menus, 1);
+    };
+
+    // Showing the page and its menu is no edit.
+    openPageMenu();
+    EXPECT_EQ(g_frameNotices, Notices{});
+    // Something else marks the notebook after the page was shown: the edit begins on a
+    // modified notebook.
+    o.doc->SetModifiedFlag(TRUE);
+    o.editor->GetRichEditCtrl().SetSel(3, 3);
+    Type(o.editor, "a");
+    EXPECT_EQ(g_frameNotices, (Notices{{100, 1}}));
+    Type(o.editor, "bc");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    openPageMenu();
+    EXPECT_EQ(g_frameNotices, (Notices{{100, 1}})) << "once an edit";
+    // The tree and the other folders stay as they were.
+    EXPECT_TRUE(o.tree->IsWindowEnabled());
+    EXPECT_TRUE(o.tree->GetParent()->IsWindowEnabled());
+    EXPECT_FALSE(main->IsBusy());
+
+    // Discarded: the notebook's mark goes back to what it was when the edit began.
+    answers = {IDYES};
+    main->SendMessage(WM_COMMAND, CNoteFrame::ID_DISCARD);
+    Pump();
+    EXPECT_FALSE(o.editor->HasUnsavedEdits());
+    EXPECT_TRUE(o.doc->IsModified());
+    ASSERT_TRUE(o.tree->SaveFile(o.tree->GetFileAt(0), FALSE));
+    ASSERT_FALSE(o.doc->IsModified());
+
+    // The next edit is heard of again; leaving the page asks about it.
+    g_frameNotices.clear();
+    Type(o.editor, "x");
+    EXPECT_EQ(g_frameNotices.size(), 1u);
+    EXPECT_EQ(g_frameNotices[0], (std::pair<WPARAM, LRESULT>{100, 1}));
+    shown.clear();
+    answers = {IDCANCEL};
+    EXPECT_FALSE(SelectRecord(o.tree, Page(o.doc, "计划")));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.Find("还没有确认"), -1);
+    answers = {IDYES};
+    ASSERT_TRUE(SelectRecord(o.tree, Page(o.doc, "计划")));
+    ASSERT_TRUE(SelectRecord(o.tree, o.page));
+
+    // A size from the format bar changes no text: the notice comes with the page's menu.
+    g_frameNotices.clear();
+    o.editor->GetRichEditCtrl().SetSel(0, 2);
+    noteFrame->GetFormatBar().m_sizeBox.SetWindowText("12");
+    EXPECT_TRUE(noteFrame->GetFormatBar().ApplySize());
+    Pump();
+    ASSERT_TRUE(o.editor->HasUnsavedEdits());
+    EXPECT_EQ(g_frameNotices, Notices{});
+    openPageMenu();
+    EXPECT_EQ(g_frameNotices, (Notices{{100, 1}}));
+    answers = {IDNO, IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
 }
 
 TEST_F(NotesProgramTest, APageWithObjectsOpensReadOnlyAndIsNeverRewritten) {
