@@ -332,6 +332,11 @@ BOOL CreateDirectoryPath(LPCTSTR folder, int nDepth) {
     return CreatePrivateFolders(OsPath(path));
 }
 
+BOOL IsRegularFile(LPCTSTR path) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(OsPath(path), ec)) ? TRUE : FALSE;
+}
+
 BOOL DeleteFileByPath(LPCTSTR path) {
     try {
         CFile::Remove(path);

@@ -79,3 +79,6 @@ BOOL DeleteDirectory(LPCTSTR folder);
 BOOL CreateDirectoryPath(LPCTSTR folder, int nDepth);
 // Deletes one file. FALSE when it could not be deleted (or was not there).
 BOOL DeleteFileByPath(LPCTSTR path);
+// TRUE when the path names a plain file itself: not a folder, a device or a symbolic link (a
+// link is never followed, so what it points to does not count).
+BOOL IsRegularFile(LPCTSTR path);

@@ -350,6 +350,20 @@ TEST(FileUtilFiles, DeleteFileByPath) {
     EXPECT_TRUE(fs::exists(tmp.path() / "dir"));
 }
 
+TEST(FileUtilFiles, IsRegularFileTakesNoFolderAndFollowsNoLink) {
+    TempDir tmp;
+    Touch(tmp.path() / "a.txt");
+    fs::create_directory(tmp.path() / "dir");
+    fs::create_symlink(tmp.path() / "a.txt", tmp.path() / "link.txt");
+    const struct {
+        const char* name;
+        BOOL regular;
+    } cases[] = {{"a.txt", TRUE}, {"dir", FALSE}, {"link.txt", FALSE}, {"missing.txt", FALSE}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.regular, IsRegularFile(P(tmp.path() / c.name))) << c.name;
+    EXPECT_FALSE(IsRegularFile("/dev/null"));
+}
+
 TEST(FileUtilPaths, ProgramFolderPaths) {
     TempDir tmp;
     ScopedEnv home("QUILLMAR_HOME", tmp.str());

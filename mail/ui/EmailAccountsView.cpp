@@ -24,8 +24,6 @@ ON_COMMAND(ID_ACCOUNT_DELETE, &CEmailAccountsView::OnRemoveAccount)
 ON_COMMAND(ID_ACCOUNT_PROPERTIES, &CEmailAccountsView::OnEditAccount)
 ON_COMMAND(ID_WRITE_EMAIL, &CEmailAccountsView::OnWriteEmail)
 ON_UPDATE_COMMAND_UI(ID_ACCOUNT_NEW, &CEmailAccountsView::OnUpdateEmailCommand)
-ON_UPDATE_COMMAND_UI(ID_ACCOUNT_DELETE, &CEmailAccountsView::OnUpdateEmailCommand)
-ON_UPDATE_COMMAND_UI(ID_ACCOUNT_PROPERTIES, &CEmailAccountsView::OnUpdateEmailCommand)
 ON_UPDATE_COMMAND_UI(ID_WRITE_EMAIL, &CEmailAccountsView::OnUpdateEmailCommand)
 END_MESSAGE_MAP()
 
@@ -298,13 +296,5 @@ void CEmailAccountsView::OnWriteEmail() {
 }
 
 void CEmailAccountsView::OnUpdateEmailCommand(CCmdUI* pCmdUI) {
-    const int kind = GetItemKind(m_hCurrent);
-    switch (pCmdUI->m_nID) {
-    case ID_ACCOUNT_DELETE:
-    case ID_ACCOUNT_PROPERTIES:
-        pCmdUI->Enable(kind == KindAccount || (kind >= KindInbox && kind <= KindUserBox));
-        break;
-    default:
-        pCmdUI->Enable(TRUE);
-    }
+    pCmdUI->Enable(TRUE);
 }

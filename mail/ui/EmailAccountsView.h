@@ -57,6 +57,8 @@ protected:
     void OnRemoveAccount();
     void OnEditAccount();
     void OnWriteEmail();
+    // A new account and writing are always on; deleting an account and its properties follow
+    // the accounts tree's rule.
     void OnUpdateEmailCommand(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 };

@@ -1,6 +1,7 @@
 #include "sms/ui/SendersView.h"
 
 #include "links/CommDevice.h"
+#include "core/FileUtil.h"
 #include "core/Checksum.h"
 #include "platform/base/File.h"
 #include "platform/base/OsPath.h"
@@ -13,6 +14,7 @@
 #include "sms/ui/ComposeHost.h"
 #include "sms/ui/DlgSmsAccount.h"
 #include "sms/ui/DlgSmsBoxInfo.h"
+#include "sms/ui/SenderForm.h"
 #include "sms/ui/SmsBoxFiles.h"
 #include "sms/ui/SmsView.h"
 #include "ui/PaneHosts.h"
@@ -110,6 +112,8 @@ ON_UPDATE_COMMAND_UI(ID_BOX_NEW, &CMessageAccountTreeView::OnUpdateAccountComman
 ON_UPDATE_COMMAND_UI(ID_BOX_DELETE, &CMessageAccountTreeView::OnUpdateAccountCommand)
 ON_UPDATE_COMMAND_UI(ID_BOX_RENAME, &CMessageAccountTreeView::OnUpdateAccountCommand)
 ON_UPDATE_COMMAND_UI(ID_ACCOUNT_RENAME, &CMessageAccountTreeView::OnUpdateAccountCommand)
+ON_UPDATE_COMMAND_UI(ID_ACCOUNT_DELETE, &CMessageAccountTreeView::OnUpdateAccountCommand)
+ON_UPDATE_COMMAND_UI(ID_ACCOUNT_PROPERTIES, &CMessageAccountTreeView::OnUpdateAccountCommand)
 ON_COMMAND(ID_PASSWORD, &CMessageAccountTreeView::OnAccountPassword)
 ON_UPDATE_COMMAND_UI(ID_PASSWORD, &CMessageAccountTreeView::OnUpdateAccountCommand)
 ON_NOTIFY_REFLECT(TVN_ITEMEXPANDED, &CMessageAccountTreeView::OnItemExpandedAccount)
@@ -488,6 +492,8 @@ void CMessageAccountTreeView::OnUpdateAccountCommand(CCmdUI* pCmdUI) {
     BOOL bBox = kind >= KindInbox && kind <= KindUserBox;
     switch (pCmdUI->m_nID) {
     case ID_BOX_NEW:
+    case ID_ACCOUNT_DELETE:
+    case ID_ACCOUNT_PROPERTIES:
         pCmdUI->Enable(kind == KindAccount || bBox);
         break;
     case ID_BOX_DELETE:
@@ -511,6 +517,8 @@ BEGIN_MESSAGE_MAP(CSendersView, CMessageAccountTreeView)
 ON_COMMAND(ID_FILE_NEW, &CSendersView::OnNewAccount)
 ON_COMMAND(ID_ACCOUNT_NEW, &CSendersView::OnNewAccount)
 ON_COMMAND(ID_FILE_OPEN, &CSendersView::OnOpenAccounts)
+ON_COMMAND(ID_ACCOUNT_DELETE, &CSendersView::OnDeleteAccount)
+ON_COMMAND(ID_ACCOUNT_PROPERTIES, &CSendersView::OnAccountProperties)
 ON_COMMAND(ID_SET_ACTIVE, &CSendersView::OnSetActive)
 ON_COMMAND(ID_CANCEL_ACTIVE, &CSendersView::OnCancelActive)
 ON_COMMAND(ID_SEND_PENDING, &CSendersView::OnSendPending)
@@ -739,6 +747,73 @@ BOOL CSendersView::CloseFile(CFileInfo* pInfo, BOOL bQuiet, BOOL bAskSave) {
             SetActiveFile(pNext->hItem);
     }
     return TRUE;
+}
+
+HTREEITEM CSendersView::AccountRootOfCurrent() {
+    const int kind = GetItemKind(m_hCurrent);
+    return kind == KindAccount || IsBoxKind(kind) ? FileRootOf(m_hCurrent) : nullptr;
+}
+
+void CSendersView::OnDeleteAccount() {
+    HTREEITEM hRoot = AccountRootOfCurrent();
+    CFileInfo* pInfo = hRoot != nullptr ? GetFileInfo(hRoot) : nullptr;
+    if (pInfo == nullptr || !UnlockItem(hRoot))
+        return;
+    CQuillmarBaseDoc* pDoc = pInfo->pDoc;
+    CMsgAccountBase* pAccount = GetDocAccount(pDoc);
+    const CString name = pAccount != nullptr ? pAccount->GetName() : pDoc->GetTitle();
+    const CString path = pInfo->strPath;
+    // Only a plain file of the account's own is offered for deletion from the disk: never a
+    // link (nor what it points to), a folder or a device.
+    const BOOL bCanDeleteFile = !path.IsEmpty() && IsRegularFile(path);
+    CString prompt;
+    UINT nType = MB_YESNO | MB_ICONQUESTION;
+    if (bCanDeleteFile) {
+        prompt.Format("删除帐户“%s”：是否同时从磁盘上删除它的文件？\n%s\n", name.GetString(),
+                      path.GetString());
+        if (pDoc->IsModified())
+            prompt += "帐户中尚未保存的更改也将随文件一起删除。\n";
+        prompt += "\n选“是”关闭帐户并删除文件；选“否”只关闭帐户，文件保留在磁盘上；"
+                  "选“取消”不删除帐户。";
+        // Keeping the file is what Enter answers.
+        nType = MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2;
+    } else {
+        prompt.Format("确实要删除帐户“%s”吗？\n帐户的文件保留在磁盘上。", name.GetString());
+    }
+    const int answer = AfxShowMessageBox(m_hWnd, prompt, "删除帐户", nType);
+    if (answer == IDCANCEL || (!bCanDeleteFile && answer != IDYES))
+        return;
+    const BOOL bDeleteFile = bCanDeleteFile && answer == IDYES;
+    // A file that goes is not asked to be saved first; a file that stays is, as closing asks.
+    const BOOL bWasModified = pDoc->IsModified();
+    if (bDeleteFile)
+        pDoc->SetModifiedFlag(FALSE);
+    SelectItemIfNot(hRoot);
+    if (!RemoveItem(hRoot)) {
+        pDoc->SetModifiedFlag(bWasModified);
+        return;
+    }
+    UpdateTitle();
+    if (!bDeleteFile)
+        return;
+    if (!IsRegularFile(path) || !DeleteFileByPath(path)) {
+        AfxMessageBox("无法从磁盘上删除文件 " + path + "。", MB_ICONEXCLAMATION);
+        return;
+    }
+    // A file that is gone is not loaded at start any more.
+    if (CSenderForm::StartupListUpdater())
+        CSenderForm::StartupListUpdater()(path, FALSE);
+}
+
+void CSendersView::OnAccountProperties() {
+    HTREEITEM hRoot = AccountRootOfCurrent();
+    if (hRoot == nullptr)
+        return;
+    // Selecting the account shows its pages; an account already selected shows them again.
+    if (Tree().GetSelectedItem() != hRoot)
+        Tree().SelectItem(hRoot);
+    else
+        OnCurrentItemChanged(hRoot, TRUE);
 }
 
 // ---- The active account ---------------------------------------------------------------------

@@ -197,6 +197,12 @@ public:
 protected:
     void OnNewAccount();
     void OnOpenAccounts();
+    // Deletes the account of the current item (an account or a box) from the tree after a
+    // question: its file is closed, asking to save as closing does, and stays on the disk
+    // unless the user chooses to delete it too.
+    void OnDeleteAccount();
+    // Selects the account of the current item, which shows its pages in the right pane.
+    void OnAccountProperties();
     void OnSetActive();
     void OnCancelActive();
     void OnSendPending();
@@ -234,6 +240,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The root item of the current item's account, when the current item is an account or a box.
+    HTREEITEM AccountRootOfCurrent();
     // Marks the account's file modified, repaints the counts and, when the selected item is of
     // one of the kinds given, fills its views again.
     void RefreshAccount(_CSender* pAccount, int nKind, int nOtherKind);

@@ -13,7 +13,12 @@
 #include "shell/SmsApp.h"
 #include "shell/tests/ProgramRun.h"
 
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
 #include <memory>
+#include <string>
 
 class ContactsProgramTest : public ScriptedUserTest {
 protected:
@@ -91,6 +96,30 @@ protected:
                 d.EndDialog(IDCANCEL);
             }
         };
+    }
+
+    // The keys typed into the next pop-up menu that comes up while the answer lives ('\r' is
+    // Return; a letter two enabled entries share only selects the first). A menu left open is
+    // closed after 3 s, so that it cannot hang the test.
+    static std::unique_ptr<QObject> TypeIntoNextMenu(const char* keys) {
+        auto context = std::make_unique<QObject>();
+        std::string typed = keys;
+        QTimer::singleShot(50, context.get(), [typed] {
+            for (char k : typed) {
+                QWidget* popup = QApplication::activePopupWidget();
+                if (popup == nullptr)
+                    return;
+                if (k == '\r')
+                    QTest::keyClick(popup, Qt::Key_Return);
+                else
+                    QTest::keyClicks(popup, QString(QChar(k)));
+            }
+        });
+        QTimer::singleShot(3000, context.get(), [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        return context;
     }
 
 private:

@@ -85,23 +85,7 @@ protected:
         QWidget* w = list->List().GetWidget();
         QTest::mouseClick(w, Qt::LeftButton, {}, RowPoint(list, row));
         Pump();
-        QObject context;
-        std::string keys = letter;
-        QTimer::singleShot(50, &context, [keys] {
-            for (char k : keys) {
-                QWidget* popup = QApplication::activePopupWidget();
-                if (popup == nullptr)
-                    return;
-                if (k == '\r')
-                    QTest::keyClick(popup, Qt::Key_Return);
-                else
-                    QTest::keyClicks(popup, QString(QChar(k)));
-            }
-        });
-        QTimer::singleShot(3000, &context, [] { // a menu left open must not hang the test
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-        });
+        auto typing = TypeIntoNextMenu(letter);
         QTest::mouseClick(w, Qt::RightButton, {}, RowPoint(list, row));
         Pump();
     }
@@ -329,11 +313,11 @@ TEST_F(MessageViewsProgramTest, AUserEditsADraftRepliesDeletesRestoresAndExports
     EXPECT_EQ(list->List().GetItemCount(), 0);
     ASSERT_EQ(Box(3).GetSmsCount(), 1);
 
-    // Restored from the recycle box's menu ("t" selects the first of two entries, Return runs it).
+    // Restored from the recycle box's menu by its own letter: "o" runs it (cut keeps "t").
     list = Open(Box(3));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->List().GetItemCount(), 1);
-    ChooseFromMenu(list, 0, "t\r");
+    ChooseFromMenu(list, 0, "o");
     EXPECT_EQ(Box(3).GetSmsCount(), 0);
     EXPECT_EQ(list->List().GetItemCount(), 0);
     EXPECT_EQ(Box(0).GetSmsCount(), 1);

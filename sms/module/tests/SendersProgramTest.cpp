@@ -5,6 +5,7 @@
 #include "contacts/ui/FormNamebook.h"
 #include "contacts/ui/PagePerson.h"
 #include "core/Checksum.h"
+#include "core/FileUtil.h"
 #include "links/CommDevice.h"
 #include "links/ServiceAddress.h"
 #include "links/ui/DlgReceiveSms.h"
@@ -31,6 +32,7 @@
 #include "ui/DlgModifyPassword.h"
 #include "testsupport/ECardService.h"
 #include "testsupport/NetTestEnv.h"
+#include "ui/tests/CmdUIProbe.h"
 
 #include <QAbstractScrollArea>
 #include <QTest>
@@ -156,13 +158,24 @@ protected:
             state = CMenu::FromHandle(hMenu)->GetMenuState(nCmd, MF_BYCOMMAND);
             return state & (MF_GRAYED | MF_DISABLED) ? 0u : nCmd;
         });
+        RightClick(hItem);
+        AfxSetPopupMenuHook(old);
+        return state;
+    }
+    // A right click on the item, then the keys typed into the menu that comes up.
+    void TypeIntoItemMenu(HTREEITEM hItem, const char* keys) {
+        auto typing = TypeIntoNextMenu(keys);
+        RightClick(hItem);
+    }
+    void RightClick(HTREEITEM hItem) {
         CRect rc;
         tree->GetTreeCtrl().GetItemRect(hItem, &rc, TRUE);
         QTest::mouseClick(tree->GetTreeCtrl().GetWidget(), Qt::RightButton, Qt::NoModifier,
                           QPoint(rc.CenterPoint().x, rc.CenterPoint().y));
         Pump();
-        AfxSetPopupMenuHook(old);
-        return state;
+    }
+    static bool OnDisk(const CString& path) {
+        return std::filesystem::exists(OsPathFromProgramPath(path));
     }
     // The message list the right pane shows for the selected box.
     CSmsView* ShownList() {
@@ -692,6 +705,127 @@ TEST_F(SendersProgramTest, BoxesAreMadeAndDeletedAfterTheRulesAndLeaveThePaneFir
     EXPECT_EQ(t.GetSelectedItem(), hInbox) << "the parent is shown";
     EXPECT_EQ(doc->GetCurrentBoxObject(), inbox);
     EXPECT_TRUE(doc->IsModified());
+}
+
+// 删除 from an account's or a box's menu closes the account after a question whose default
+// keeps the file on the disk; a modified account is asked to be saved as closing asks.
+TEST_F(SendersProgramTest, DeletingAnAccountClosesItAndKeepsItsFileUnlessTheUserSaysOtherwise) {
+    OpenSmsFolder();
+    const CString first = WriteAccount("甲.sdr", "甲"), second = WriteAccount("乙.sdr", "乙");
+    ASSERT_NE(tree->OpenSenderFile(first, FALSE), nullptr);
+    CSenderTreeDoc* doc = tree->OpenSenderFile(second, FALSE);
+    ASSERT_NE(doc, nullptr);
+
+    // The account's own menu: "d" picks 删除 (before 打开目录), Return runs it; Enter's answer
+    // in the question is 否, which keeps the file.
+    shown.clear();
+    answers = {IDNO};
+    TypeIntoItemMenu(tree->GetFileAt(0)->hItem, "d\r");
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(shown[0].caption, "删除帐户");
+    EXPECT_NE(shown[0].text.Find("甲"), -1) << shown[0].text.GetString();
+    EXPECT_EQ(shown[0].type & MB_TYPEMASK, (UINT)MB_YESNOCANCEL);
+    EXPECT_EQ(shown[0].type & MB_DEFMASK, (UINT)MB_DEFBUTTON2);
+    ASSERT_EQ(1, tree->GetFileCount());
+    EXPECT_EQ(Doc(0), doc);
+    EXPECT_EQ(app->GetCommHost().GetActiveSender(), &doc->GetSender()) << "the next is active";
+    EXPECT_TRUE(OnDisk(first));
+
+    // A box's menu deletes its account too ("d": 删除信箱 is off on a standard box). Modified,
+    // the account is asked to be saved; Cancel there keeps it open with its change.
+    auto* outbox = static_cast<_CSmsBox*>(doc->GetRootBox().FindSubBoxByType(1));
+    outbox->AddSubBox("留存", CMsgBoxBase::BOX_USER);
+    doc->SetModifiedFlag(TRUE);
+    shown.clear();
+    answers = {IDNO, IDCANCEL};
+    TypeIntoItemMenu((HTREEITEM)outbox->GetTreeItem(), "d");
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_NE(shown[0].text.Find("尚未保存的更改"), -1) << "what 是 would throw away is said";
+    EXPECT_NE(shown[1].text.Find("是否保存对"), -1) << shown[1].text.GetString();
+    ASSERT_EQ(1, tree->GetFileCount());
+    EXPECT_TRUE(doc->IsModified());
+
+    // Cancel in the question itself asks nothing more.
+    shown.clear();
+    answers = {IDCANCEL};
+    TypeIntoItemMenu(tree->GetFileAt(0)->hItem, "d\r");
+    EXPECT_EQ(1u, shown.size());
+    ASSERT_EQ(1, tree->GetFileCount());
+
+    // Saved on the way out: the file kept on the disk holds the change.
+    answers = {IDNO, IDYES};
+    TypeIntoItemMenu(tree->GetFileAt(0)->hItem, "d\r");
+    EXPECT_EQ(0, tree->GetFileCount());
+    ASSERT_TRUE(OnDisk(second));
+    CSenderTreeDoc* back = tree->OpenSenderFile(second, FALSE);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(1, back->GetRootBox().FindSubBoxByType(1)->GetSubgroupCount());
+}
+
+// Answering 是 deletes the account's file from the disk (and from the accounts loaded at start)
+// without asking to save it first; a link is never offered for deletion and stays with its file.
+TEST_F(SendersProgramTest, OnlyAnAccountsPlainFileIsDeletedFromTheDisk) {
+    OpenSmsFolder();
+    const CString plain = WriteAccount("丙.sdr", "丙");
+    CStringList& startup = app->m_options.m_sender.m_fileList;
+    startup.AddTail(plain);
+    CSenderTreeDoc* doc = tree->OpenSenderFile(plain, FALSE);
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(TRUE);
+    shown.clear();
+    answers = {IDYES};
+    TypeIntoItemMenu(tree->GetFileAt(0)->hItem, "d\r");
+    ASSERT_EQ(1u, shown.size()) << "a file that goes is not asked to be saved";
+    EXPECT_EQ(0, tree->GetFileCount());
+    EXPECT_FALSE(OnDisk(plain));
+    EXPECT_EQ(0, (int)startup.GetCount());
+
+    const CString target = WriteAccount("丁-文件.sdr", "丁"), link = Path("丁.sdr");
+    std::filesystem::create_symlink(OsPathFromProgramPath(target), OsPathFromProgramPath(link));
+    ASSERT_NE(tree->OpenSenderFile(link, FALSE), nullptr);
+    shown.clear();
+    answers = {IDYES};
+    TypeIntoItemMenu(tree->GetFileAt(0)->hItem, "d\r");
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(shown[0].type & MB_TYPEMASK, (UINT)MB_YESNO) << "only closing is offered";
+    EXPECT_NE(shown[0].text.Find("保留在磁盘上"), -1) << shown[0].text.GetString();
+    EXPECT_EQ(0, tree->GetFileCount());
+    EXPECT_TRUE(std::filesystem::is_symlink(OsPathFromProgramPath(link)));
+    EXPECT_TRUE(IsRegularFile(target));
+}
+
+// 帐户属性 from a box's menu goes to the box's account and shows its pages; both account
+// commands are on for an account and a box, off for the top item.
+TEST_F(SendersProgramTest, AccountPropertiesShowTheAccountsPagesFromABox) {
+    OpenSmsFolder();
+    CSenderTreeDoc* doc = tree->OpenSenderFile(WriteAccount("属性.sdr", "属性"), FALSE);
+    ASSERT_NE(doc, nullptr);
+    HTREEITEM hAccount = tree->GetFileAt(0)->hItem;
+    auto* outbox = doc->GetRootBox().FindSubBoxByType(1);
+    const HTREEITEM hOutbox = (HTREEITEM)outbox->GetTreeItem();
+    const struct {
+        HTREEITEM item;
+        BOOL on;
+    } cases[] = {{tree->GetTopItem(), FALSE},
+                 {hAccount, TRUE},
+                 {(HTREEITEM)doc->GetRootBox().FindSubBoxByType(0)->GetTreeItem(), TRUE},
+                 {hOutbox, TRUE}};
+    for (const auto& c : cases) {
+        tree->GetTreeCtrl().SelectItem(c.item);
+        const CString text = tree->GetTreeCtrl().GetItemText(c.item);
+        EXPECT_EQ(UpdateOf(tree, CSendersView::ID_ACCOUNT_DELETE).enabled, c.on) << text.GetString();
+        EXPECT_EQ(UpdateOf(tree, CSendersView::ID_ACCOUNT_PROPERTIES).enabled, c.on)
+            << text.GetString();
+    }
+
+    // "p" runs 帐户属性 in a box's menu while there is nothing to paste.
+    CRightPaneFrame* pane = app->GetMainFrame()->GetRightPane();
+    TypeIntoItemMenu(hOutbox, "p");
+    EXPECT_EQ(tree->GetTreeCtrl().GetSelectedItem(), hAccount);
+    auto* form = dynamic_cast<CSenderForm*>(pane->GetView(1, CRightPaneFrame::KindSenders));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(pane->GetCurrentWnd(), form);
+    EXPECT_EQ(form->GetDocument(), doc);
 }
 
 TEST_F(SendersProgramTest, AProtectedAccountLocksWhenCollapsedAndOpensOnlyWithItsPassword) {
