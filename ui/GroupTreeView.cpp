@@ -1172,7 +1172,9 @@ void CGroupTreeView::OnNewGroupAfter() {
 
 void CGroupTreeView::OnResortGroups() {
     CGroup* pGroup = GetGroupOfItem(m_hCurrent);
-    if (pGroup != nullptr && m_groupHelper.ResortSubgroups(pGroup) > 0) {
+    int moved = 0;
+    RebuildKeepingCurrent([&] { moved = pGroup != nullptr ? m_groupHelper.ResortSubgroups(pGroup) : 0; });
+    if (moved > 0) {
         MarkDocumentModified(GetItemDocument(m_hCurrent));
         OnCurrentItemChanged(m_hCurrent, TRUE);
     }
@@ -1180,10 +1182,22 @@ void CGroupTreeView::OnResortGroups() {
 
 void CGroupTreeView::OnResortContents() {
     CGroup* pGroup = GetGroupOfItem(m_hCurrent);
-    if (pGroup != nullptr && m_groupHelper.ResortContents(pGroup) > 0) {
+    int moved = 0;
+    RebuildKeepingCurrent([&] { moved = pGroup != nullptr ? m_groupHelper.ResortContents(pGroup) : 0; });
+    if (moved > 0) {
         MarkDocumentModified(GetItemDocument(m_hCurrent));
         OnCurrentItemChanged(m_hCurrent, TRUE);
     }
+}
+
+HTREEITEM CGroupTreeView::ItemOfObject(CObject* pObject) const {
+    CGroupItem* pNode = nullptr;
+    if (pObject != nullptr && pObject->IsKindOf(RUNTIME_CLASS(CGroup)))
+        pNode = static_cast<CGroup*>(pObject);
+    else if (pObject != nullptr && pObject->IsKindOf(RUNTIME_CLASS(CContent)))
+        pNode = static_cast<CContent*>(pObject);
+    auto hItem = pNode != nullptr ? (HTREEITEM)pNode->GetTreeItem() : nullptr;
+    return hItem != nullptr && Tree().IsValidItem(hItem) ? hItem : nullptr;
 }
 
 void CGroupTreeView::OnCollapseAll() {
@@ -1528,7 +1542,7 @@ BOOL CGroupTreeView::DropOnListView(HTREEITEM hSource, int x, int y, int keyFlag
 void CGroupTreeView::OnSelChanging(NMHDR* pNMHDR, LRESULT* pResult) {
     auto* nm = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
     *pResult = 0;
-    if (!m_bClosing && !UnlockItem(nm->itemNew.hItem))
+    if (!m_bClosing && !IsRebuilding() && !UnlockItem(nm->itemNew.hItem))
         *pResult = 1;
 }
 
@@ -1536,7 +1550,8 @@ void CGroupTreeView::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
     auto* nm = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
     m_hPrevious = m_hCurrent;
     m_hCurrent = nm->itemNew.hItem;
-    OnCurrentItemChanged(m_hCurrent, TRUE);
+    if (!IsRebuilding())
+        OnCurrentItemChanged(m_hCurrent, TRUE);
     *pResult = 0;
 }
 
@@ -1598,11 +1613,16 @@ void CGroupTreeView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
         NewFileEnd(hItem);
         return;
     }
-    HTREEITEM hDone = m_groupHelper.EndLabelEdit(m_hPendingParent, hItem);
-    if (hDone != nullptr) {
+    // A rename puts the item back in its sorted place, and a new item takes the place of the
+    // one edited: the selection passes over other items meanwhile, and only where it ends is
+    // shown.
+    HTREEITEM hDone = nullptr;
+    const HTREEITEM hWas = m_hCurrent;
+    RebuildKeepingCurrent([&] { hDone = m_groupHelper.EndLabelEdit(m_hPendingParent, hItem); });
+    if (hDone != nullptr || m_hCurrent != hWas)
         OnCurrentItemChanged(m_hCurrent, TRUE);
+    if (hDone != nullptr)
         SetFileModified(hDone, TRUE);
-    }
 }
 
 // ---- Drawing --------------------------------------------------------------------------------

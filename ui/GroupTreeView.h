@@ -210,6 +210,9 @@ protected:
     CFileInfo* m_pCurrentFile = nullptr;
     CTypedPtrList<CPtrList, CFileInfo*> m_files;
     BOOL m_bClosing = FALSE;
+    // Above 0 while items are taken out and put back in their sorted places: the selection
+    // passes over other items meanwhile, which is no choice of the user's and shows nothing.
+    int m_nRebuilding = 0;
     CList<UINT, UINT> m_releasedIds;
     BOOL m_bCommandsEnabled = TRUE;
     CGroupHelper m_groupHelper;
@@ -218,6 +221,19 @@ protected:
     CGroup m_clipboard;
 
     CTreeCtrl& Tree() const { return GetTreeCtrl(); }
+    BOOL IsRebuilding() const { return m_nRebuilding > 0; }
+    // Runs rebuild (which takes items out and puts them back) with the selection's passing over
+    // other items unseen, then selects the item of the object that was current again.
+    template <class Rebuild>
+    void RebuildKeepingCurrent(Rebuild rebuild) {
+        CObject* pCurrent = m_groupHelper.GetItemObject(m_hCurrent);
+        ++m_nRebuilding;
+        rebuild();
+        if (HTREEITEM h = ItemOfObject(pCurrent); h != nullptr && h != Tree().GetSelectedItem())
+            Tree().SelectItem(h);
+        --m_nRebuilding;
+    }
+    HTREEITEM ItemOfObject(CObject* pObject) const;
     BOOL TreeHasFocus() const;
     CString LoadText(UINT nId) const;
     CString AppTitle() const;

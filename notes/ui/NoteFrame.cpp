@@ -62,10 +62,8 @@ void CNoteFrame::OnDiscard() {
 LRESULT CNoteFrame::OnEditBegun(WPARAM wParam, LPARAM) {
     if (wParam != 100 || m_pEditor == nullptr)
         return 0;
-    // Passed on, the notice would have the tree grey itself and the other folders until the
-    // edit ends, so that the question asked when the page is left could never come.
-    CQuillmarBaseDoc* pDoc = m_pEditor->GetNotebook();
-    m_pEditor->SetNotebookModifiedAtStart(pDoc != nullptr && pDoc->IsModified());
+    // Heard, and not passed on: the tree would grey itself and the other folders until the edit
+    // ends, so that the question asked when the page is left could never come.
     return 1;
 }
 
@@ -81,10 +79,8 @@ void CNoteFrame::EndEdit(BOOL bConfirm) {
                 pDoc->SetModifiedFlag(TRUE);
         }
     } else {
-        // The notebook's mark goes back to what it was when this page's editing began: other
-        // pages' confirmed edits keep it set.
-        if (pDoc != nullptr && pDoc->IsModified() != m_pEditor->WasNotebookModifiedAtStart())
-            pDoc->SetModifiedFlag(m_pEditor->WasNotebookModifiedAtStart());
+        // The page's unconfirmed text never reached the notebook, so its modified mark stays as
+        // it is: it holds other pages' confirmed edits and what was changed in the tree meanwhile.
         m_pEditor->ReloadPage();
         if (m_pNotifyWnd != nullptr)
             m_pNotifyWnd->Invalidate();

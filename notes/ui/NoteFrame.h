@@ -1,11 +1,10 @@
 // The frame of the page being edited, in the right pane: the format bar above the page editor.
 // Its two commands end an edit: "确认修改" stores the edits into the page and marks the notebook
-// modified, "放弃修改" shows the stored page again and puts the notebook's modified mark back as
-// it was when the page's editing began. Both are enabled only while the page has unsaved edits.
-// The editor tells the frame when an edit begins (WM_VIEW_BUSY 100): the frame notes the
-// notebook's modified mark then, for a discard to go back to. Unlike the other trees, the notes
-// tree is not put into an editing mode: it stays usable, and leaving the page asks about the
-// edits instead.
+// modified, "放弃修改" shows the stored page again and leaves the notebook's modified mark alone
+// (the unconfirmed text never reached the notebook). Both are enabled only while the page has
+// unsaved edits. The editor tells the frame when an edit begins (WM_VIEW_BUSY 100); unlike the
+// other trees, the notes tree is not put into an editing mode: it stays usable, and leaving the
+// page asks about the edits instead.
 #pragma once
 
 #include "notes/ui/FormatBar.h"

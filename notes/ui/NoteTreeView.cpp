@@ -108,7 +108,7 @@ BOOL CNoteTreeView::CanLeaveEditedPage(CQuillmarBaseDoc* pDocClosing) {
 
 void CNoteTreeView::OnSelChangingGuard(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
-    if (!m_bClosing && !CanLeaveEditedPage(nullptr)) {
+    if (!m_bClosing && !IsRebuilding() && !CanLeaveEditedPage(nullptr)) {
         *pResult = 1;
         return;
     }

@@ -190,7 +190,6 @@ void CWordPadView::ShowPage(CNoteContent* pPage, CQuillmarBaseDoc* pNotebook) {
     ApplyInitialState(m_cfDefault);
     m_bLoading = FALSE;
     m_bModifiedReported = FALSE;
-    m_bNotebookModifiedAtStart = m_pNotebook != nullptr && m_pNotebook->IsModified();
     if (m_bUnread) {
         m_bKeepsObjects = TRUE;
         SetReadOnlyMode(TRUE);

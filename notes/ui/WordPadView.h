@@ -45,10 +45,6 @@ public:
     BOOL StoreEdits();
     // Shows the page's stored text again.
     void ReloadPage();
-    // Whether the notebook was marked modified when this page's editing began (set by the frame
-    // when it hears of the edit).
-    BOOL WasNotebookModifiedAtStart() const { return m_bNotebookModifiedAtStart; }
-    void SetNotebookModifiedAtStart(BOOL b) { m_bNotebookModifiedAtStart = b; }
 
     // The whole text (or the selection) as RTF or plain text.
     CString GetStreamText(int nFormat) const;
@@ -128,7 +124,6 @@ protected:
     BOOL m_bReadOnly = FALSE;
     BOOL m_bKeepsObjects = FALSE;
     int m_nSavedWrap = WrapToWindow;
-    BOOL m_bNotebookModifiedAtStart = FALSE;
     BOOL m_bLoading = FALSE;
     BOOL m_bUnread = FALSE;
     BOOL m_bModifiedReported = FALSE;

@@ -322,7 +322,7 @@ TEST_F(NotesProgramTest, ACloseCancelledAtThePageLeavesThePageInFront) {
     }
 }
 
-TEST_F(NotesProgramTest, DiscardPutsTheModifiedMarkBackAsItWas) {
+TEST_F(NotesProgramTest, ADiscardKeepsTheNotebooksMarkAndARenameKeepsThePagesEdits) {
     CString path = WriteNotebook("book.ntp");
     auto app = StartProgram({path});
     ASSERT_NE(app, nullptr);
@@ -360,6 +360,38 @@ TEST_F(NotesProgramTest, DiscardPutsTheModifiedMarkBackAsItWas) {
     answers = {IDYES};
     noteFrame->SendMessage(WM_COMMAND, CNoteFrame::ID_DISCARD);
     EXPECT_FALSE(doc->IsModified());
+
+    // The tree stays usable while a page is edited. The page renamed there (and so moved to its
+    // sorted place, before 计划) keeps the text typed into it, with no question; the rename is a
+    // change of the notebook that a discard of the page's text leaves marked, to be saved.
+    Type(editor, "more");
+    CTreeCtrl& treeCtrl = tree->GetTreeCtrl();
+    shown.clear();
+    app->GetMainFrame()->SendMessage(WM_COMMAND, CGroupTreeView::ID_RENAME);
+    ASSERT_NE(treeCtrl.GetEditControl(), nullptr);
+    treeCtrl.GetEditControl()->SetWindowText("报告");
+    treeCtrl.EndEditLabelNow(FALSE);
+    Pump();
+    ASSERT_EQ(report->GetName(), "报告");
+    EXPECT_EQ(treeCtrl.GetNextSiblingItem((HTREEITEM)report->GetTreeItem()),
+              (HTREEITEM)plan->GetTreeItem()) << "moved to its sorted place";
+    EXPECT_EQ(treeCtrl.GetSelectedItem(), (HTREEITEM)report->GetTreeItem());
+    EXPECT_EQ(editor->GetPage(), report);
+    EXPECT_TRUE(shown.empty());
+    ASSERT_TRUE(doc->IsModified());
+    ASSERT_TRUE(editor->HasUnsavedEdits()) << "the text typed is still there";
+    EXPECT_EQ(editor->GetRichEditCtrl().GetTextLength(), 10);
+    // Sorting the pages again keeps it too.
+    app->GetMainFrame()->SendMessage(WM_COMMAND, CGroupTreeView::ID_RESORT_CONTENTS);
+    Pump();
+    EXPECT_EQ(editor->GetPage(), report);
+    EXPECT_EQ(treeCtrl.GetSelectedItem(), (HTREEITEM)report->GetTreeItem());
+    EXPECT_EQ(editor->GetRichEditCtrl().GetTextLength(), 10);
+    answers = {IDYES};
+    noteFrame->SendMessage(WM_COMMAND, CNoteFrame::ID_DISCARD);
+    EXPECT_FALSE(editor->HasUnsavedEdits());
+    EXPECT_TRUE(doc->IsModified()) << "the rename is kept for the save";
+    answers = {IDNO};
     EXPECT_TRUE(ExitProgram(*app));
 }
 
@@ -483,8 +515,7 @@ LRESULT RecordFrameNotice(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 // The editor tells its frame once that an edit began (WM_VIEW_BUSY 100), at the first change of
 // the page, and again only once that edit was confirmed or discarded. The frame takes the notice
-// and notes the notebook's modified mark then, which a discard goes back to. It keeps the notice
-// to itself: the tree is not greyed nor the program put into an editing mode, and leaving the
+// and keeps it to itself: the tree is not greyed nor the program put into an editing mode, and leaving the
 // page still asks about the edits. An edit that only formats (no change notice) is heard of at
 // the next showing of the bold state, as the page's menu shows it.
 TEST_F(NotesProgramTest, TheFrameHearsOnceThatAnEditBeganAndTheTreeStaysUsable) {
@@ -513,7 +544,7 @@ TEST_F(NotesProgramTest, TheFrameHearsOnceThatAnEditBeganAndTheTreeStaysUsable) 
     openPageMenu();
     EXPECT_EQ(g_frameNotices, Notices{});
     // Something else marks the notebook after the page was shown: the edit begins on a
-    // modified notebook.
+    // modified notebook, which stays so.
     o.doc->SetModifiedFlag(TRUE);
     o.editor->GetRichEditCtrl().SetSel(3, 3);
     Type(o.editor, "a");
@@ -527,7 +558,7 @@ TEST_F(NotesProgramTest, TheFrameHearsOnceThatAnEditBeganAndTheTreeStaysUsable) 
     EXPECT_TRUE(o.tree->GetParent()->IsWindowEnabled());
     EXPECT_FALSE(main->IsBusy());
 
-    // Discarded: the notebook's mark goes back to what it was when the edit began.
+    // Discarded: the notebook stays marked.
     answers = {IDYES};
     main->SendMessage(WM_COMMAND, CNoteFrame::ID_DISCARD);
     Pump();
