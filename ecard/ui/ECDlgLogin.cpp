@@ -27,6 +27,10 @@ BOOL CECDlgLogin::OnInitDialog() {
     if (m_banner.LoadBitmap(6000))
         if (auto* pBanner = static_cast<CStatic*>(GetDlgItem(IDC_BANNER)))
             pBanner->SetBitmap((HBITMAP)m_banner.GetSafeHandle());
+    // A user number is typed into the combo box's edit, which takes digits only.
+    if (CWnd* pCombo = GetDlgItem(IDC_NUMBER))
+        if (CWnd* pEdit = pCombo->GetWindow(GW_CHILD))
+            pEdit->ModifyStyle(0, ES_NUMBER);
     FillLocalUsers();
     return TRUE;
 }

@@ -175,7 +175,7 @@ void CECPageRegSelectID::OnAction() {
         return;
     }
     GetDlgItemText(IDC_NUMBER, m_strTyped);
-    // The edit takes whatever is pasted into it: only eight digits make a number.
+    // Only eight digits make a number (the edit refuses other characters, not a short text).
     if (m_strTyped.GetLength() != 8 || !IsAllDigits(m_strTyped)) {
         AfxMessageBox("输入的号码不是8位数字，请重新输入！", MB_OK | MB_ICONSTOP);
         return;

@@ -416,7 +416,8 @@ public:
 
     // A change by the user: refused when it would exceed the limit, in bytes of GBK text, or
     // put anything but digits into a digit-only control (a pasted text is refused whole).
-    void Edited() {
+    // Returns whether the change stays.
+    bool Edited() {
         bool overLimit = Gbk().GetLength() > (int)limit;
         if (overLimit || RefusedAsNumber(Text())) {
             QSignalBlocker b1(line ? static_cast<QObject*>(line) : static_cast<QObject*>(multi));
@@ -427,11 +428,12 @@ public:
                 Notify(wnd, EN_MAXTEXT);
             else
                 MessageBeep(0);
-            return;
+            return false;
         }
         previous = Text();
         cursor = line ? line->cursorPosition() : 0;
         modified = true;
+        return true;
     }
 
     LRESULT DefProc(UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
@@ -770,6 +772,12 @@ public:
             if (AfxAttachInnerWidget(edit, line, cs, true)) {
                 edit->m_p->adapter = std::make_unique<EditAdapter>(edit, line, nullptr);
                 editWnd = edit->m_hWnd;
+                // The edit also shows what the combo box puts there (a chosen row, the combo
+                // box's own text): the user's next change is weighed against that.
+                QObject::connect(line, &QLineEdit::textChanged, [this](const QString&) {
+                    if (EditAdapter* part = EditPart())
+                        part->previous = part->Text();
+                });
             } else {
                 delete edit;
             }
@@ -794,6 +802,10 @@ public:
         }
     }
     CWnd* KeyWindow() override { return CWnd::FromHandlePermanent(editWnd); }
+    EditAdapter* EditPart() const {
+        CWnd* edit = CWnd::FromHandlePermanent(editWnd);
+        return edit ? dynamic_cast<EditAdapter*>(edit->m_p->adapter.get()) : nullptr;
+    }
 
     // Selects a row the way the system's combo box does: through its list, whose answer is the
     // selection (the edit shows that row's text).
@@ -1713,6 +1725,11 @@ QWidget* AfxCreateControlWidget(CWnd* pWnd, const CREATESTRUCT& cs, QWidget* par
         });
         if (QLineEdit* e = combo->lineEdit()) {
             QObject::connect(e, &QLineEdit::textEdited, [a](const QString&) {
+                // The edit part keeps its own rules (its limit, digits only, as its style says);
+                // a change it refuses is no change of the combo box's text.
+                EditAdapter* edit = a->EditPart();
+                if (edit && !edit->Edited())
+                    return;
                 HWND self = a->wnd->m_hWnd;
                 Notify(a->wnd, CBN_EDITUPDATE);
                 if (!IsWindow(self))

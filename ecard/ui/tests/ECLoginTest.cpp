@@ -1,6 +1,6 @@
-// The log-in dialog and its loop: what each kind of bad input is told, the first log-in through
-// the service, the offline log-in by the stored password, clearing a user's record, a user open
-// twice, and a user file that cannot be read.
+// The log-in dialog and its loop: what each kind of bad input is told, the number box that takes
+// digits only, the first log-in through the service, the offline log-in by the stored password,
+// clearing a user's record, a user open twice, and a user file that cannot be read.
 #include "ECUiTestSupport.h"
 
 #include "core/FileUtil.h"
@@ -8,6 +8,9 @@
 #include "ecard/ui/ECFrame.h"
 #include "platform/base/OsPath.h"
 #include "platform/base/Sync.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <fstream>
 
@@ -30,7 +33,7 @@ protected:
                 d.EndDialog(IDCANCEL);
                 return;
             }
-            SetText(&d, CECDlgLogin::IDC_NUMBER, number);
+            Type(&d, CECDlgLogin::IDC_NUMBER, number);
             Type(&d, CECDlgLogin::IDC_PASSWORD_EDIT, password);
             Click(&d, IDOK);
             if (!DialogProbe::Ended(d))
@@ -65,12 +68,39 @@ TEST_F(ECLoginTest, BadInputIsToldAndTheDialogStays) {
     EXPECT_FALSE(FileExists(GetECUserFolder(kAlice))) << "a refused log-in writes nothing";
 }
 
+// The number box takes digits only: letters typed are dropped and a paste holding one is refused
+// whole, while the digits typed make the number that logs in.
+TEST_F(ECLoginTest, TheNumberBoxTakesDigitsOnly) {
+    CString typed, pasted;
+    onDialog = [&](CDialog& d) {
+        CWnd* edit = d.GetDlgItem(CECDlgLogin::IDC_NUMBER)->GetWindow(GW_CHILD);
+        ASSERT_NE(nullptr, edit);
+        QWidget* line = edit->GetWidget();
+        line->setFocus();
+        QTest::keyClicks(line, "ab12x3");
+        d.GetDlgItemText(CECDlgLogin::IDC_NUMBER, typed);
+        QGuiApplication::clipboard()->setText("12a3");
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        d.GetDlgItemText(CECDlgLogin::IDC_NUMBER, pasted);
+        Type(&d, CECDlgLogin::IDC_NUMBER, "2000x0001");
+        Type(&d, CECDlgLogin::IDC_PASSWORD_EDIT, "alice1");
+        Click(&d, IDOK);
+        if (!DialogProbe::Ended(d))
+            d.EndDialog(IDCANCEL);
+    };
+    manager.ShowLoginDialog();
+    EXPECT_EQ("123", typed);
+    EXPECT_EQ("123", pasted);
+    ASSERT_EQ(1, manager.GetWindowCount());
+    EXPECT_EQ(kAlice, manager.GetWindow(0)->GetUserNumber());
+}
+
 // A password the service refused is typed again from the keyboard alone: the new keys replace
 // it, and Enter logs in.
 TEST_F(ECLoginTest, ARefusedPasswordIsTypedAgainOverTheOld) {
     bool stayed = false;
     onDialog = [&](CDialog& d) {
-        SetText(&d, CECDlgLogin::IDC_NUMBER, "20000001");
+        Type(&d, CECDlgLogin::IDC_NUMBER, "20000001");
         Type(&d, CECDlgLogin::IDC_PASSWORD_EDIT, "wrong!");
         Click(&d, IDOK);
         stayed = !DialogProbe::Ended(d);
@@ -159,7 +189,7 @@ TEST_F(ECLoginTest, ClearingARecordNeedsItsPassword) {
         ASSERT_NE(nullptr, login);
         auto* combo = static_cast<CComboBox*>(d.GetDlgItem(CECDlgLogin::IDC_NUMBER));
         EXPECT_EQ(2, combo->GetCount());
-        SetText(&d, CECDlgLogin::IDC_NUMBER, "20000001");
+        Type(&d, CECDlgLogin::IDC_NUMBER, "20000001");
         Type(&d, CECDlgLogin::IDC_PASSWORD_EDIT, "nope12");
         Click(&d, CECDlgLogin::IDC_CLEAR);
         EXPECT_TRUE(FileExists(GetECUserFolder(kAlice)));
@@ -177,7 +207,7 @@ TEST_F(ECLoginTest, ClearingARecordNeedsItsPassword) {
         EXPECT_EQ("", password);
         // A user without a file: asked, and nothing else goes.
         answers = {IDYES};
-        SetText(&d, CECDlgLogin::IDC_NUMBER, "20000009");
+        Type(&d, CECDlgLogin::IDC_NUMBER, "20000009");
         Type(&d, CECDlgLogin::IDC_PASSWORD_EDIT, "any123");
         Click(&d, CECDlgLogin::IDC_CLEAR);
         EXPECT_TRUE(FileExists(GetECUserFolder(kBob)));

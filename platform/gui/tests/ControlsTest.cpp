@@ -106,45 +106,81 @@ TEST_F(ControlsTest, EditCountsBytesAndRefusesTextBeyondItsLimit) {
     EXPECT_EQ(text, "中字x");
 }
 
+// The rule is the edit's, whether it stands alone or is the edit part of a combo box that code
+// gave the style.
 TEST_F(ControlsTest, DigitOnlyEditRefusesOtherCharactersTypedOrPasted) {
-    CEdit edit;
-    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_NUMBER | ES_AUTOHSCROLL,
-                            CRect(0, 0, 100, 20), &parent, 13));
-    QLineEdit* line = static_cast<QLineEdit*>(edit.GetWidget());
-    line->setFocus();
-    auto paste = [&](const char* clip) {
-        QGuiApplication::clipboard()->setText(QString::fromUtf8(clip));
-        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
-    };
-    CString text;
-    QTest::keyClicks(line, "a");
-    QTest::keyClicks(line, "1");
-    paste("12a");
-    edit.GetWindowText(text);
-    EXPECT_EQ(text, "1") << "a letter typed or within a paste is refused, the paste whole";
-    paste("23");
-    QKeyEvent chinese(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(u8"中"));
-    QCoreApplication::sendEvent(line, &chinese);
-    QTest::keyClicks(line, "-");
-    edit.GetWindowText(text);
-    EXPECT_EQ(text, "123");
-    // Selected digits replaced by a letter stay as they were.
-    line->selectAll();
-    QTest::keyClicks(line, "x");
-    edit.GetWindowText(text);
-    EXPECT_EQ(text, "123");
-    // Code sets what it likes; the user may still type digits around it.
-    edit.SetWindowText("12ab");
+    CEdit alone;
+    ASSERT_TRUE(alone.Create(WS_CHILD | WS_VISIBLE | ES_NUMBER | ES_AUTOHSCROLL,
+                             CRect(0, 0, 100, 20), &parent, 13));
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+                             CRect(0, 30, 100, 130), &parent, 15));
+    auto* part = static_cast<CEdit*>(combo.GetWindow(GW_CHILD));
+    ASSERT_NE(part, nullptr);
+    part->ModifyStyle(0, ES_NUMBER);
+    for (CEdit* edit : {&alone, part}) {
+        SCOPED_TRACE(edit == part ? "combo box's edit" : "edit");
+        QLineEdit* line = static_cast<QLineEdit*>(edit->GetWidget());
+        line->setFocus();
+        auto paste = [&](const char* clip) {
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(clip));
+            QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        };
+        CString text;
+        QTest::keyClicks(line, "ab12x3");
+        edit->GetWindowText(text);
+        EXPECT_EQ(text, "123") << "the letters typed are refused, the digits go in";
+        paste("12a3");
+        edit->GetWindowText(text);
+        EXPECT_EQ(text, "123") << "a paste holding a letter is refused whole";
+        paste("45");
+        QKeyEvent chinese(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                          QString::fromUtf8(u8"中"));
+        QCoreApplication::sendEvent(line, &chinese);
+        QTest::keyClicks(line, "-");
+        edit->GetWindowText(text);
+        EXPECT_EQ(text, "12345");
+        // Selected digits replaced by a letter stay as they were.
+        line->selectAll();
+        QTest::keyClicks(line, "x");
+        edit->GetWindowText(text);
+        EXPECT_EQ(text, "12345");
+        // Code sets what it likes; the user may still type digits around it.
+        edit->SetWindowText("12ab");
+        line->end(false);
+        QTest::keyClicks(line, "9z");
+        edit->ReplaceSel("c");
+        edit->GetWindowText(text);
+        EXPECT_EQ(text, "12ab9c");
+    }
+    // What the combo box itself puts into its edit, a chosen row or its own text, is kept as
+    // well, and a refused key is no change its parent hears of.
+    combo.AddString("k7");
+    combo.SetCurSel(0);
+    QLineEdit* line = static_cast<QLineEdit*>(part->GetWidget());
     line->end(false);
-    QTest::keyClicks(line, "9z");
-    edit.ReplaceSel("c");
-    edit.GetWindowText(text);
-    EXPECT_EQ(text, "12ab9c");
+    g_notes.clear();
+    QTest::keyClicks(line, "x8");
+    CString text;
+    combo.GetWindowText(text);
+    EXPECT_EQ(text, "k78");
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"15:6", "15:5"})); // CBN_EDITUPDATE, CHANGE
+    combo.SetWindowText("7b");
+    line->end(false);
+    QTest::keyClicks(line, "y6");
+    combo.GetWindowText(text);
+    EXPECT_EQ(text, "7b6");
     // Without the style any character goes in.
     CEdit plain;
-    ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE, CRect(0, 30, 100, 50), &parent, 14));
+    ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE, CRect(0, 140, 100, 160), &parent, 14));
     QTest::keyClicks(plain.GetWidget(), "a1");
     plain.GetWindowText(text);
+    EXPECT_EQ(text, "a1");
+    CComboBox free;
+    ASSERT_TRUE(free.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(0, 170, 100, 270),
+                            &parent, 16));
+    QTest::keyClicks(free.GetWindow(GW_CHILD)->GetWidget(), "a1");
+    free.GetWindowText(text);
     EXPECT_EQ(text, "a1");
 }
 
