@@ -6,6 +6,7 @@
 #include "platform/gui/QtSocketEvents.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dc.h"
+#include "platform/gui/Dialog.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/WinApp.h"
 #include "platform/gui/WndPrivate.h"
@@ -197,6 +198,55 @@ public:
     }
     bool isEmpty() const override { return false; }
 };
+
+// Where a click leaves the keyboard. Qt gives it to the first widget up from the one clicked
+// that takes the focus on a click; the window clicked takes it only if it takes it itself. Two
+// steps of Qt's would take it from the control that has it: a dialog's background (a dialog
+// window, a sheet, a page) is no place for the focus, and a window holding the focus in one of
+// its children keeps it there when another child of it that takes none is clicked (a label, a
+// spin's arrows, a page). For the one press those widgets take no click focus, so Qt passes by.
+class ClickFocusApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* e) override {
+        if ((e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) ||
+            !e->spontaneous() || !receiver->isWidgetType())
+            return QApplication::notify(receiver, e);
+        std::vector<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> passed;
+        QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
+        for (QWidget* w = static_cast<QWidget*>(receiver); w; w = w->parentWidget()) {
+            if (w->isEnabled() && w->rect().contains(pos) &&
+                (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+                if (!KeepsFocusAway(w, static_cast<QWidget*>(receiver)))
+                    break;
+                passed.emplace_back(w, w->focusPolicy());
+                w->setFocusPolicy(Qt::FocusPolicy(w->focusPolicy() & ~Qt::ClickFocus));
+            }
+            if (w->isWindow() || w->hasFocus())
+                break;
+            pos += w->pos();
+        }
+        bool result = QApplication::notify(receiver, e);
+        for (const auto& [w, policy] : passed)
+            if (w)
+                w->setFocusPolicy(policy);
+        return result;
+    }
+
+private:
+    // Whether w, which takes the focus on a click, must not take it from a click on `clicked`.
+    static bool KeepsFocusAway(QWidget* w, QWidget* clicked) {
+        QWidget* focus = QApplication::focusWidget();
+        if (w == focus || w->focusProxy())
+            return false;
+        if (dynamic_cast<CDialog*>(WidgetTable().value(w)))
+            return true;
+        CWnd* wnd = CWnd::FromWidget(clicked);
+        QWidget* window = wnd ? wnd->GetWidget() : nullptr;
+        return focus && window && w != window && w->isAncestorOf(window) && w->isAncestorOf(focus);
+    }
+};
 } // namespace
 
 void AfxEnsureGuiApp() {
@@ -205,7 +255,7 @@ void AfxEnsureGuiApp() {
     static int argc = 1;
     static char arg0[] = "quillmar";
     static char* argv[] = {arg0, nullptr};
-    new QApplication(argc, argv);
+    new ClickFocusApplication(argc, argv);
     AfxTrackActiveWindows();
     // Exceptions report their messages in message boxes from now on.
     CException::SetReportHook([](LPCTSTR text, UINT type) { return AfxMessageBox(text, type); });

@@ -6,6 +6,7 @@
 #include "calendar/ui/SheetEvent.h"
 #include "calendar/ui/tests/CalendarUiTestSupport.h"
 #include "platform/gui/DateTimeCtrl.h"
+#include "testsupport/EmptyPoint.h"
 
 #include <functional>
 
@@ -320,6 +321,33 @@ TEST_F(SheetEventTest, AWeeklyTaskWithAReminderComesOutOfTheSheet) {
     EXPECT_EQ(event.m_remind.m_nMode, CEventRemindInfo::MODE_ADVANCE);
     EXPECT_EQ(event.m_remind.m_when[1], 15);
     EXPECT_EQ(event.m_remind.m_nPopup, 0);
+}
+
+// A click on an empty point of a page or of the sheet leaves the keyboard in the field that had
+// it: the letters typed next go on into it, and Enter takes the sheet.
+TEST_F(SheetEventTest, AClickOnAnEmptyPointLeavesTheKeysInTheField) {
+    _CEvent event;
+    const CDate date(2024, 3, 18);
+    INT_PTR r = RunSheet(&event, &date, [&](CSheetEvent& s) {
+        s.SetForegroundWindow();
+        CWnd* title = s.GetGeneralPage().GetDlgItem(CPageEventGeneral::IDC_TITLE);
+        title->SetFocus();
+        Pump();
+        QTest::keyClicks(title->GetWidget(), "ab");
+        for (CWnd* clicked : {(CWnd*)&s.GetGeneralPage(), (CWnd*)&s}) {
+            const QPoint empty = test_gui::EmptyPointOf(clicked->GetWidget());
+            ASSERT_GE(empty.x(), 0);
+            QTest::mouseClick(clicked->GetWidget(), Qt::LeftButton, Qt::NoModifier, empty);
+            Pump();
+            EXPECT_EQ(CWnd::GetFocus(), title) << (clicked == &s ? "the sheet" : "the page");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_C);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        Pump();
+        ended = s.WasAccepted() != FALSE;
+    });
+    ASSERT_EQ(r, IDOK) << "Enter took the sheet";
+    EXPECT_EQ(calendar_test::Text(event.GetTitle()), "abcc");
 }
 
 // Each kind of reminder, stored through the page and shown again by a second sheet: the advance

@@ -25,6 +25,7 @@
 #include "shell/RightPaneFrame.h"
 #include "shell/SheetOption.h"
 #include "shell/SmsApp.h"
+#include "testsupport/EmptyPoint.h"
 #include "ui/tests/CmdUIProbe.h"
 
 #include <QApplication>
@@ -1207,6 +1208,41 @@ TEST_F(ContactsModuleTest, TheToolBarsConfirmLeavesTheKeyboardInTheForm) {
     Pump();
     EXPECT_FALSE(b.doc->IsModified()) << "Ctrl+S saved the book";
     EXPECT_EQ(b.doc->GetPathName(), path);
+    answers = {IDNO};
+    EXPECT_TRUE(Exit(*b.app));
+}
+
+// A click on an empty point of the contact's page or of the sheet around it leaves the keyboard
+// in the field: the next letter reaches it and Ctrl+E confirms.
+TEST_F(ContactsModuleTest, AClickOnAnEmptyPointOfTheFormLeavesTheKeysInTheField) {
+    FamilyBook b = StartWithFamilyBook();
+    ASSERT_NE(b.person, nullptr);
+    CMainFrame* frame = b.frame;
+    frame->SetForegroundWindow();
+    b.tree->GetTreeCtrl().SelectItem((HTREEITEM)b.person->GetTreeItem());
+    Pump();
+    auto* form = dynamic_cast<CFormNamebook*>(frame->GetRightPane()->GetCurrentView());
+    ASSERT_NE(form, nullptr);
+    CPSheetNamebook& sheet = form->GetSheet();
+    CWnd* nickname = sheet.m_pagePerson.GetDlgItem(CPagePerson::IDC_NICKNAME);
+    ASSERT_NE(nickname, nullptr);
+    for (CWnd* clicked : {(CWnd*)&sheet.m_pagePerson, (CWnd*)&sheet}) {
+        SCOPED_TRACE(clicked == &sheet ? "the sheet" : "the page");
+        const QPoint empty = test_gui::EmptyPointOf(clicked->GetWidget());
+        ASSERT_GE(empty.x(), 0);
+        nickname->SetWindowText("");
+        nickname->SetFocus();
+        Pump();
+        QTest::keyClicks(nickname->GetWidget(), "a");
+        QTest::mouseClick(clicked->GetWidget(), Qt::LeftButton, {}, empty);
+        Pump();
+        EXPECT_EQ(CWnd::GetFocus(), nickname);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+        Pump();
+        EXPECT_FALSE(form->IsEditModified()) << "Ctrl+E confirmed";
+        EXPECT_EQ(b.person->GetInfo().m_personal.strNickname, "ab");
+    }
     answers = {IDNO};
     EXPECT_TRUE(Exit(*b.app));
 }

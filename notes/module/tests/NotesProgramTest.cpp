@@ -23,6 +23,7 @@
 #include "shell/OutbarWnd.h"
 #include "shell/RightPaneFrame.h"
 #include "shell/tests/ProgramRun.h"
+#include "testsupport/EmptyPoint.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -631,6 +632,32 @@ TEST_F(NotesProgramTest, ADamagedNotebookAddsNoRoot) {
     EXPECT_EQ(tree->GetFileCount(), 0);
     CDocument::SetMessageHook(nullptr);
     EXPECT_TRUE(ExitProgram(*app));
+}
+
+// A click on an empty part of the format bar leaves the keyboard in the page: the next letter is
+// written into it and Ctrl+E confirms.
+TEST_F(NotesProgramTest, AClickOnAnEmptyPartOfTheFormatBarLeavesTheKeysInThePage) {
+    Open o = OpenPage();
+    ASSERT_NE(o.editor, nullptr);
+    o.app->GetMainFrame()->SetForegroundWindow();
+    auto* noteFrame = dynamic_cast<CNoteFrame*>(o.editor->GetParentFrame());
+    ASSERT_NE(noteFrame, nullptr);
+    o.editor->GetRichEditCtrl().SetSel(3, 3); // after the three characters
+    Type(o.editor, "a");
+    QWidget* editor = QApplication::focusWidget();
+    QWidget* bar = noteFrame->GetFormatBar().GetWidget();
+    const QPoint empty = test_gui::EmptyPointOf(bar);
+    ASSERT_GE(empty.x(), 0);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, empty);
+    Pump();
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+    Pump();
+    EXPECT_FALSE(o.editor->HasUnsavedEdits()) << "Ctrl+E confirmed";
+    EXPECT_EQ(RtfRead(o.page->GetBodyText()).Text(), "旧内容ab");
+    answers = {IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
 }
 
 // The export writes the whole page or the selection only, as plain text or as RTF.

@@ -2,6 +2,7 @@
 // and the folder where windows leave their pictures.
 #pragma once
 
+#include "platform/gui/Accel.h"
 #include "platform/gui/Dialog.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Wnd.h"
@@ -84,5 +85,22 @@ protected:
         ForgetScript();
         AfxSetMessageBoxHook(nullptr);
         AfxSetModalDialogHook(nullptr);
+    }
+};
+
+// Offers every key to its accelerator table and records the commands it gives.
+class CAcceleratedWnd : public CWnd {
+public:
+    HACCEL m_hAccel = nullptr;
+    std::vector<UINT> commands;
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST)
+            return TranslateAccelerator(m_hWnd, m_hAccel, pMsg);
+        return FALSE;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (lParam == 0) // a command, not a control's notification
+            commands.push_back(LOWORD(wParam));
+        return TRUE;
     }
 };

@@ -31,6 +31,7 @@
 #include "ui/DlgInputPassword.h"
 #include "ui/DlgModifyPassword.h"
 #include "testsupport/ECardService.h"
+#include "testsupport/EmptyPoint.h"
 #include "testsupport/NetTestEnv.h"
 #include "ui/tests/CmdUIProbe.h"
 
@@ -1134,6 +1135,42 @@ TEST_F(SendersProgramTest, WhileAMessageIsWrittenTheTitleSaysSoAndClosingNamesTh
     EXPECT_EQ(outbox->GetSmsCount(), 0);
     frame->GetWindowText(title);
     EXPECT_EQ(title.Find("正在撰写短信"), -1) << (LPCTSTR)title;
+}
+
+// A click on an empty point of a page or on the interval's spin leaves the keyboard in the edit
+// that had it: a digit typed next goes on into the edit, and Ctrl+E still confirms.
+TEST_F(SenderFormTest, AClickOnAnEmptyPointOrTheSpinLeavesTheKeysWithTheEdit) {
+    CWnd* recv = Page(5);
+    app->GetMainFrame()->SetForegroundWindow();
+    QWidget* autoBox = recv->GetDlgItem(CPageSenderRecvScheme::IDC_AUTO)->GetWidget();
+    QTest::mouseClick(autoBox, Qt::LeftButton, Qt::NoModifier, autoBox->rect().center());
+    Pump();
+    CWnd* interval = recv->GetDlgItem(CPageSenderRecvScheme::IDC_INTERVAL);
+    ASSERT_TRUE(interval->IsWindowEnabled());
+    QWidget* page = recv->GetWidget();
+    const QPoint empty = test_gui::EmptyPointOf(page);
+    ASSERT_GE(empty.x(), 0) << "the page has an empty point";
+    QWidget* spin = recv->GetDlgItem(CPageSenderRecvScheme::IDC_SPIN)->GetWidget();
+    const struct {
+        const char* what;
+        QWidget* widget;
+        QPoint at;
+        int stored; // "2" typed, the click, then "4"
+    } rows[] = {{"an empty point of the page", page, empty, 24},
+                {"the spin's upper arrow", spin, QPoint(spin->width() / 2, 2), 34}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Type(recv, CPageSenderRecvScheme::IDC_INTERVAL, "2");
+        Pump();
+        QTest::mouseClick(r.widget, Qt::LeftButton, Qt::NoModifier, r.at);
+        Pump();
+        EXPECT_EQ(CWnd::GetFocus(), interval);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_4);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+        Pump();
+        EXPECT_EQ(form->GetModifiedPages(), 0) << "Ctrl+E confirmed";
+        EXPECT_EQ(doc->GetSender().GetRecord().m_receive.m_nInterval, r.stored);
+    }
 }
 
 TEST_F(SenderFormTest, TheIntervalIsRaisedToTheLimitOfItsUnit) {

@@ -347,23 +347,6 @@ TEST_F(WindowManagerTest, DialogsOpenedAfterPassingWindowsAreOwnedByALiveWindowO
     mainWnd.DestroyWindow();
 }
 
-// Offers every key to its accelerator table and records the commands it gives.
-class CAcceleratedWnd : public CWnd {
-public:
-    HACCEL m_hAccel = nullptr;
-    std::vector<UINT> commands;
-    BOOL PreTranslateMessage(MSG* pMsg) override {
-        if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST)
-            return TranslateAccelerator(m_hWnd, m_hAccel, pMsg);
-        return FALSE;
-    }
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-        if (lParam == 0) // a command, not a control's notification
-            commands.push_back(LOWORD(wParam));
-        return TRUE;
-    }
-};
-
 // The user's keys, typed while a modal dialog has the X input focus, act in the dialog only:
 // the main window's accelerators behind it give nothing, its edit takes letters and Delete,
 // Escape closes it. Once it is gone the same accelerator works in the main window.

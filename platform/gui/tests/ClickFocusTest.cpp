@@ -1,0 +1,115 @@
+// Where a click leaves the keyboard: what takes no focus itself - a dialog's background, a spin's
+// arrows, a label - leaves it with the control that had it.
+#include "GuiTestSupport.h"
+
+#include "platform/gui/Controls.h"
+
+#include <QTest>
+#include <vector>
+
+namespace {
+
+enum {
+    IDD_PAGE = 7440,
+    IDC_VALUE = 7441,
+    IDC_SPIN,
+    IDC_LABEL,
+    IDD_TOP = 7430,
+    IDC_TOP_EDIT = 7431
+};
+enum : UINT { ID_CONFIRM = 7450 };
+
+class ClickFocusTest : public GuiTest {
+protected:
+    void SetUp() override {
+        ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'E', ID_CONFIRM}};
+        frame.m_hAccel = CreateAcceleratorTable(keys, 1);
+        ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 500, 300,
+                                   nullptr, nullptr));
+        // A window that takes the focus on a click holds the page, as a view holds its form.
+        ASSERT_TRUE(view.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 400, 300,
+                                  frame.m_hWnd, nullptr));
+        ASSERT_TRUE(page.Create(IDD_PAGE, &view));
+        page.SetWindowPos(nullptr, 10, 10, 300, 200, SWP_NOZORDER | SWP_SHOWWINDOW);
+        spin = static_cast<CSpinButtonCtrl*>(page.GetDlgItem(IDC_SPIN));
+        spin->SetRange(0, 100);
+        spin->SetPos(5);
+        frame.SetForegroundWindow();
+        Pump();
+    }
+    void TearDown() override {
+        page.DestroyWindow();
+        frame.DestroyWindow();
+        DestroyAcceleratorTable(frame.m_hAccel);
+    }
+    static void Click(CWnd* wnd, CPoint at) {
+        QTest::mouseClick(wnd->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(at.x, at.y));
+        Pump();
+    }
+    static CString Text(CWnd* wnd) {
+        CString s;
+        wnd->GetWindowText(s);
+        return s;
+    }
+    CAcceleratedWnd frame; // stands in for the main window and its keys
+    CWnd view;
+    CDialog page;
+    CSpinButtonCtrl* spin = nullptr;
+};
+
+TEST_F(ClickFocusTest, AClickOnAPagesBackgroundOrSpinLeavesTheKeysWithTheEdit) {
+    CWnd* edit = page.GetDlgItem(IDC_VALUE);
+    CWnd* label = page.GetDlgItem(IDC_LABEL);
+    CRect spinRect, labelRect, pageRect;
+    spin->GetClientRect(&spinRect);
+    label->GetClientRect(&labelRect);
+    page.GetClientRect(&pageRect);
+    const struct {
+        const char* what;
+        CWnd* wnd;
+        CPoint at;
+        int spinPos;
+    } cases[] = {
+        {"an empty point of the page", &page, CPoint(pageRect.right - 20, pageRect.bottom - 20), 5},
+        {"the spin's upper arrow", spin, CPoint(spinRect.CenterPoint().x, 2), 6},
+        {"the spin's lower arrow", spin, CPoint(spinRect.CenterPoint().x, spinRect.bottom - 2), 5},
+        {"a label", label, labelRect.CenterPoint(), 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit->SetWindowText("");
+        AfxGotoDlgCtrl(edit);
+        Pump();
+        ASSERT_EQ(CWnd::GetFocus(), edit);
+        frame.commands.clear();
+
+        Click(c.wnd, c.at);
+        EXPECT_EQ(spin->GetPos(), c.spinPos);
+        EXPECT_EQ(CWnd::GetFocus(), edit);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(frame.commands, std::vector<UINT>{ID_CONFIRM}) << "the frame's key works";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+        EXPECT_EQ(Text(edit), "7") << "a digit goes into the edit";
+    }
+}
+
+// A dialog window's background is no focus target either: its control keeps the keyboard.
+TEST_F(ClickFocusTest, AClickOnADialogWindowsBackgroundLeavesTheKeysWithItsControl) {
+    CDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_TOP, &frame));
+    dlg.ShowWindow(SW_SHOW);
+    dlg.SetForegroundWindow();
+    CWnd* edit = dlg.GetDlgItem(IDC_TOP_EDIT);
+    AfxGotoDlgCtrl(edit);
+    Pump();
+    ASSERT_EQ(CWnd::GetFocus(), edit);
+    CRect rc;
+    dlg.GetClientRect(&rc);
+    Click(&dlg, CPoint(rc.right - 5, rc.bottom - 5));
+    EXPECT_EQ(CWnd::GetFocus(), edit);
+    QTest::keyClicks(QApplication::focusWidget(), "42");
+    EXPECT_EQ(Text(edit), "42");
+    dlg.DestroyWindow();
+}
+
+} // namespace
