@@ -713,7 +713,7 @@ CQuillmarBaseDoc* CGroupTreeView::OpenOneFile(const CString& path, BOOL bCreateN
     CFileInfo* pOpen = nullptr;
     if (FindFileByPath(path, pOpen)) {
         MessageBeep(MB_ICONEXCLAMATION);
-        AfxMessageBox("文件" + path + "已经被打开！", MB_ICONEXCLAMATION);
+        AfxMessageBox("文件" + DisplayPathFromProgramPath(path) + "已经被打开！", MB_ICONEXCLAMATION);
         return pOpen->pDoc;
     }
     CQuillmarBaseDoc* pDoc = CreateDocument();

@@ -685,7 +685,7 @@ CSenderTreeDoc* CSendersView::OpenSenderFile(const CString& path, BOOL bNew) {
     CFileInfo* pOpen = nullptr;
     if (FindFileByPath(path, pOpen)) {
         MessageBeep(MB_ICONEXCLAMATION);
-        AfxMessageBox("文件" + path + "已经被打开！", MB_ICONEXCLAMATION);
+        AfxMessageBox("文件" + DisplayPathFromProgramPath(path) + "已经被打开！", MB_ICONEXCLAMATION);
         return nullptr;
     }
     CSenderTreeDoc* pDoc = nullptr;
@@ -694,7 +694,8 @@ CSenderTreeDoc* CSendersView::OpenSenderFile(const CString& path, BOOL bNew) {
         CFileStatus status;
         if (CFile::GetStatus(path, status)) {
             CString prompt;
-            prompt.Format("文件 %s 已经存在。\n要替换它吗？", path.GetString());
+            prompt.Format("文件 %s 已经存在。\n要替换它吗？",
+                          DisplayPathFromProgramPath(path).GetString());
             if (AfxMessageBox(prompt, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
                 return nullptr;
         }
@@ -770,7 +771,7 @@ void CSendersView::OnDeleteAccount() {
     UINT nType = MB_YESNO | MB_ICONQUESTION;
     if (bCanDeleteFile) {
         prompt.Format("删除帐户“%s”：是否同时从磁盘上删除它的文件？\n%s\n", name.GetString(),
-                      path.GetString());
+                      DisplayPathFromProgramPath(path).GetString());
         if (pDoc->IsModified())
             prompt += "帐户中尚未保存的更改也将随文件一起删除。\n";
         prompt += "\n选“是”关闭帐户并删除文件；选“否”只关闭帐户，文件保留在磁盘上；"
@@ -797,7 +798,8 @@ void CSendersView::OnDeleteAccount() {
     if (!bDeleteFile)
         return;
     if (!IsRegularFile(path) || !DeleteFileByPath(path)) {
-        AfxMessageBox("无法从磁盘上删除文件 " + path + "。", MB_ICONEXCLAMATION);
+        AfxMessageBox("无法从磁盘上删除文件 " + DisplayPathFromProgramPath(path) + "。",
+                      MB_ICONEXCLAMATION);
         return;
     }
     // A file that is gone is not loaded at start any more.

@@ -1,5 +1,6 @@
 #include "core/tests/GroupTestRecords.h"
 #include "platform/base/File.h"
+#include "platform/base/OsPath.h"
 #include "platform/gui/CommCtrl.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Frame.h"
@@ -247,7 +248,8 @@ TEST_F(GroupTreeViewTest, AFileOpenUnderAnotherSpellingOfItsPathIsNotOpenedTwice
     EXPECT_EQ(view->OpenFile(other, FALSE), doc);
     EXPECT_EQ(view->GetFileCount(), 1);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "文件" + other + "已经被打开！");
+    EXPECT_EQ(shown[0].text, "文件" + DisplayPathFromProgramPath(other) + "已经被打开！")
+        << "the path in the form the system writes it";
     EXPECT_EQ(shown[0].type & MB_ICONMASK, (UINT)MB_ICONEXCLAMATION);
 }
 
