@@ -65,6 +65,11 @@ void CGroupHelper::SetImageIndexes(int group, int groupSel, int content, int con
 
 // ---- Lookup ---------------------------------------------------------------------------------
 
+HTREEITEM CGroupHelper::GetObjectItem(CObject* pObject) const {
+    HTREEITEM hItem = ItemOf(NodeOf(pObject));
+    return hItem != nullptr && m_pTree != nullptr && m_pTree->IsValidItem(hItem) ? hItem : nullptr;
+}
+
 CObject* CGroupHelper::GetItemObject(HTREEITEM hItem) const {
     if (hItem == nullptr || hItem == TVI_ROOT || m_pTree == nullptr)
         return nullptr;

@@ -36,6 +36,8 @@ public:
 
     // ---- Lookup ----
     CObject* GetItemObject(HTREEITEM hItem) const;
+    // The item that stands for a group or content in the tree now; 0 when it has none.
+    HTREEITEM GetObjectItem(CObject* pObject) const;
     CGroup* GetGroup(HTREEITEM hItem) const;
     CContent* GetContent(HTREEITEM hItem) const;
     // 1 group, 2 content, 0 other or none.

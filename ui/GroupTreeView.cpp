@@ -713,7 +713,8 @@ CQuillmarBaseDoc* CGroupTreeView::OpenOneFile(const CString& path, BOOL bCreateN
     CFileInfo* pOpen = nullptr;
     if (FindFileByPath(path, pOpen)) {
         MessageBeep(MB_ICONEXCLAMATION);
-        AfxMessageBox("文件" + DisplayPathFromProgramPath(path) + "已经被打开！", MB_ICONEXCLAMATION);
+        AfxMessageBox("文件" + DisplayPathFromProgramPath(path) + "已经被打开！",
+                      MB_ICONEXCLAMATION);
         return pOpen->pDoc;
     }
     CQuillmarBaseDoc* pDoc = CreateDocument();
@@ -1173,7 +1174,9 @@ void CGroupTreeView::OnNewGroupAfter() {
 void CGroupTreeView::OnResortGroups() {
     CGroup* pGroup = GetGroupOfItem(m_hCurrent);
     int moved = 0;
-    RebuildKeepingCurrent([&] { moved = pGroup != nullptr ? m_groupHelper.ResortSubgroups(pGroup) : 0; });
+    RebuildKeepingCurrent([&] {
+        moved = pGroup != nullptr ? m_groupHelper.ResortSubgroups(pGroup) : 0;
+    });
     if (moved > 0) {
         MarkDocumentModified(GetItemDocument(m_hCurrent));
         OnCurrentItemChanged(m_hCurrent, TRUE);
@@ -1183,21 +1186,13 @@ void CGroupTreeView::OnResortGroups() {
 void CGroupTreeView::OnResortContents() {
     CGroup* pGroup = GetGroupOfItem(m_hCurrent);
     int moved = 0;
-    RebuildKeepingCurrent([&] { moved = pGroup != nullptr ? m_groupHelper.ResortContents(pGroup) : 0; });
+    RebuildKeepingCurrent([&] {
+        moved = pGroup != nullptr ? m_groupHelper.ResortContents(pGroup) : 0;
+    });
     if (moved > 0) {
         MarkDocumentModified(GetItemDocument(m_hCurrent));
         OnCurrentItemChanged(m_hCurrent, TRUE);
     }
-}
-
-HTREEITEM CGroupTreeView::ItemOfObject(CObject* pObject) const {
-    CGroupItem* pNode = nullptr;
-    if (pObject != nullptr && pObject->IsKindOf(RUNTIME_CLASS(CGroup)))
-        pNode = static_cast<CGroup*>(pObject);
-    else if (pObject != nullptr && pObject->IsKindOf(RUNTIME_CLASS(CContent)))
-        pNode = static_cast<CContent*>(pObject);
-    auto hItem = pNode != nullptr ? (HTREEITEM)pNode->GetTreeItem() : nullptr;
-    return hItem != nullptr && Tree().IsValidItem(hItem) ? hItem : nullptr;
 }
 
 void CGroupTreeView::OnCollapseAll() {

@@ -229,11 +229,11 @@ protected:
         CObject* pCurrent = m_groupHelper.GetItemObject(m_hCurrent);
         ++m_nRebuilding;
         rebuild();
-        if (HTREEITEM h = ItemOfObject(pCurrent); h != nullptr && h != Tree().GetSelectedItem())
+        if (HTREEITEM h = m_groupHelper.GetObjectItem(pCurrent);
+            h != nullptr && h != Tree().GetSelectedItem())
             Tree().SelectItem(h);
         --m_nRebuilding;
     }
-    HTREEITEM ItemOfObject(CObject* pObject) const;
     BOOL TreeHasFocus() const;
     CString LoadText(UINT nId) const;
     CString AppTitle() const;

@@ -685,7 +685,8 @@ CSenderTreeDoc* CSendersView::OpenSenderFile(const CString& path, BOOL bNew) {
     CFileInfo* pOpen = nullptr;
     if (FindFileByPath(path, pOpen)) {
         MessageBeep(MB_ICONEXCLAMATION);
-        AfxMessageBox("文件" + DisplayPathFromProgramPath(path) + "已经被打开！", MB_ICONEXCLAMATION);
+        AfxMessageBox("文件" + DisplayPathFromProgramPath(path) + "已经被打开！",
+                      MB_ICONEXCLAMATION);
         return nullptr;
     }
     CSenderTreeDoc* pDoc = nullptr;
