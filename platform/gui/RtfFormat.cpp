@@ -79,6 +79,26 @@ RichTextDoc RichTextFromPlain(const CString& text, const RichCharFormat& format)
 namespace {
 
 constexpr int kMaxDepth = 200; // deeper nesting is skipped, never followed down the stack
+constexpr BYTE kSymbolCharset = 2;
+// "●", the bullet GBK has.
+constexpr const char* kBulletGbk = "\xa1\xf1";
+
+// The bullets of lists that GBK lacks, as the nearest it has; nothing for other characters.
+CString BulletStandIn(char16_t u) {
+    switch (u) {
+    case 0x2022: // bullet
+    case 0x2023: // triangular bullet
+    case 0xF0B7: // a symbol font's bullet, as some writers give it
+        return kBulletGbk;
+    case 0x25E6: // white bullet
+        return "\xa1\xf0"; // ○
+    case 0x25AA: // small black square
+    case 0xF0A7: // a symbol font's square
+        return "\xa1\xf6"; // ■
+    default:
+        return CString();
+    }
+}
 
 struct GroupState {
     RichCharFormat fmt;
@@ -91,6 +111,9 @@ struct GroupState {
     bool dbch = false;
     bool assocBold = false;
     bool assocItalic = false;
+    // Inside a list's text (\listtext, \pntext): the bullet or number a reader without lists
+    // shows in front of the paragraph.
+    bool listText = false;
 };
 
 struct FontEntry {
@@ -116,6 +139,15 @@ struct Reader {
     bool bullet = false;
     // A table cell ended in this row: the next cell's text is set off from it by a tab.
     bool cellEnded = false;
+    // The paragraph is in a table (\intbl); a paragraph of a cell ended in it: more text of the
+    // cell is set off by a blank, as the row is one line.
+    bool inTable = false;
+    bool cellParaEnded = false;
+    // Where the row stands on the page (\trql, \trqc, \trqr): its line is placed so, whatever
+    // the cells' own alignment inside them.
+    int rowAlign = RichAlignLeft;
+    // The runs of the paragraph's list text, [from, to); -1 when it has none.
+    int listRunsFrom = -1, listRunsTo = -1;
 
     Reader(const char* data, size_t n) : p(data), end(data + n) {
         stack.push_back({});
@@ -139,15 +171,33 @@ struct Reader {
         doc.paragraphs.back().runs.push_back({CString(bytes.data(), (int)bytes.size()), fmt});
         bytes.clear();
     }
-    void EndParagraph() {
+    void EndParagraph(bool row = false) {
         Flush();
-        RichParagraph& para = doc.paragraphs.back();
-        para.align = align;
-        para.leftIndentTwips = li;
-        para.firstIndentTwips = fi;
-        para.rightIndentTwips = ri;
-        para.bullet = bullet;
+        SetParagraphFormat(row);
         doc.paragraphs.emplace_back();
+    }
+    // The paragraph settings in force, for the paragraph read last.
+    void SetParagraphFormat(bool row) {
+        RichParagraph& para = doc.paragraphs.back();
+        // A row's line takes the row's place on the page; the cells' indents and alignment
+        // belong inside the cells.
+        para.align = row ? rowAlign : align;
+        para.leftIndentTwips = row ? 0 : li;
+        para.firstIndentTwips = row ? 0 : fi;
+        para.rightIndentTwips = row ? 0 : ri;
+        para.bullet = !row && bullet;
+        // A bulleted paragraph shows its bullet itself: the list text written for readers
+        // without bullets would show it twice.
+        if (para.bullet && listRunsFrom >= 0 && listRunsTo <= (int)para.runs.size())
+            para.runs.erase(para.runs.begin() + listRunsFrom, para.runs.begin() + listRunsTo);
+        listRunsFrom = listRunsTo = -1;
+    }
+    // Text of a list: a bullet in a symbol font is no GBK character; it is shown as one.
+    bool AddListSymbol(char c) {
+        if (!S().listText || S().fmt.charset != kSymbolCharset || (unsigned char)c < 0x80)
+            return false;
+        bytes += kBulletGbk;
+        return true;
     }
     void AddChar(char c) {
         if (pendingSkip > 0) {
@@ -168,13 +218,19 @@ struct Reader {
         if (S().destination >= 2)
             return;
         StartCellText();
-        bytes += c;
+        if (!AddListSymbol(c))
+            bytes += c;
     }
-    // Text after a cell's end goes into the next cell of the row.
+    // Text after a cell's end goes into the next cell of the row; text after a paragraph of a
+    // cell stays in the cell, a blank apart.
     void StartCellText() {
         if (cellEnded) {
             cellEnded = false;
+            cellParaEnded = false;
             bytes += '\t';
+        } else if (cellParaEnded) {
+            cellParaEnded = false;
+            bytes += ' ';
         }
     }
     void AddUnicode(long code) {
@@ -185,9 +241,10 @@ struct Reader {
             code += 65536;
         char16_t u = (char16_t)code;
         CString g = Utf16ToGbk(std::u16string_view(&u, 1));
-        // A character GBK lacks is dropped rather than shown as a guess.
+        // A character GBK lacks is dropped rather than shown as a guess; the bullets of lists
+        // become the nearest GBK has.
         if (g == "?" && u != u'?')
-            g.Empty();
+            g = BulletStandIn(u);
         bytes.append(g.GetString(), (size_t)g.GetLength());
         pendingSkip = S().ucSkip;
     }
@@ -205,19 +262,41 @@ struct Reader {
                 break;
             }
         if (w == "par" || w == "line") {
-            if (!s.skip && s.destination == 0)
-                EndParagraph();
+            if (!s.skip && s.destination == 0) {
+                if (inTable)
+                    cellParaEnded = true; // the row goes on
+                else
+                    EndParagraph();
+            }
         } else if (w == "cell" || w == "nestcell") {
             // Cells of a row are one paragraph, a tab between each and the next; an empty
             // cell still takes its tab.
             if (!s.skip && s.destination == 0) {
+                cellParaEnded = false;
                 StartCellText();
                 cellEnded = true;
             }
         } else if (w == "row" || w == "nestrow") {
             if (!s.skip && s.destination == 0) {
-                cellEnded = false;
-                EndParagraph();
+                cellEnded = cellParaEnded = false;
+                EndParagraph(true);
+            }
+        } else if (w == "intbl") {
+            inTable = true;
+        } else if (w == "trowd") {
+            rowAlign = RichAlignLeft;
+        } else if (w == "trql" || w == "trqc" || w == "trqr") {
+            rowAlign = w == "trqc" ? RichAlignCenter : w == "trqr" ? RichAlignRight : RichAlignLeft;
+        } else if (w == "listtext" || w == "pntext") {
+            // Shown as text: the bullet or the number of the paragraph, for a reader that keeps
+            // no lists of its own.
+            s.listText = true;
+            if (!s.skip && s.destination == 0 && listRunsFrom < 0)
+                listRunsFrom = (int)doc.paragraphs.back().runs.size();
+        } else if (w == "bullet") {
+            if (!s.skip && s.destination == 0) {
+                StartCellText();
+                bytes += kBulletGbk;
             }
         } else if (w == "bin") {
             // Binary data (a picture's) of exactly n bytes: never text, nor read as RTF. For
@@ -303,6 +382,7 @@ struct Reader {
             align = RichAlignLeft;
             li = fi = ri = 0;
             bullet = false;
+            inTable = false;
         } else if (w == "qc") {
             align = RichAlignCenter;
         } else if (w == "qr") {
@@ -334,7 +414,7 @@ struct Reader {
             s.destination = 2;
         } else if (w == "stylesheet" || w == "info" || w == "pict" || w == "header" ||
                    w == "footer" || w == "object" || w == "listtable" || w == "generator" ||
-                   w == "pntext" || w == "listtext" || w == "fldinst" || w == "listoverridetable" ||
+                   w == "fldinst" || w == "listoverridetable" ||
                    w == "themedata" || w == "xmlnstbl" || w == "latentstyles") {
             s.skip = true;
         }
@@ -354,8 +434,12 @@ struct Reader {
                 Flush();
                 if (S().destination == 2 && colorSet)
                     colorSet = false;
-                if (stack.size() > 1)
+                if (stack.size() > 1) {
+                    const bool endsListText = S().listText && !stack[stack.size() - 2].listText;
                     stack.pop_back();
+                    if (endsListText && listRunsFrom >= 0)
+                        listRunsTo = (int)doc.paragraphs.back().runs.size();
+                }
             } else if (c == '\\') {
                 Control();
             } else if (c == '\r' || c == '\n') {
@@ -370,13 +454,8 @@ struct Reader {
         }
         Flush();
         // The last paragraph keeps the paragraph settings in force.
-        RichParagraph& last = doc.paragraphs.back();
-        last.align = align;
-        last.leftIndentTwips = li;
-        last.firstIndentTwips = fi;
-        last.rightIndentTwips = ri;
-        last.bullet = bullet;
-        if (last.runs.empty() && doc.paragraphs.size() > 1)
+        SetParagraphFormat(false);
+        if (doc.paragraphs.back().runs.empty() && doc.paragraphs.size() > 1)
             doc.paragraphs.pop_back();
         doc.Normalize();
     }
