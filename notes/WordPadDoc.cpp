@@ -1,7 +1,9 @@
 #include "notes/WordPadDoc.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "platform/base/Archive.h"
 #include "platform/base/Exception.h"
@@ -30,26 +32,68 @@ void CWordPadDoc::DeleteContents() {
     CQuillmarBaseDoc::DeleteContents();
 }
 
-BOOL RtfHoldsObjects(const CString& rtf) {
+RtfObjectCount CountRtfObjects(const CString& rtf) {
     // A control word is a backslash and letters; the words that open an object or a picture
-    // destination are looked for as whole words (\pictwgoal is no picture).
+    // destination are looked for as whole words (\pictwgoal is no picture). A picture counts
+    // once: the one inside an object or a shape is its look, and \nonshppict gives again, for
+    // older readers, the picture of the \shppict before it.
+    RtfObjectCount count;
     const char* p = rtf.GetString();
     const int n = rtf.GetLength();
-    for (int i = 0; i + 1 < n; ++i) {
-        if (p[i] != '\\')
+    int depth = 0;
+    int insideFrom = -1; // the depth of the object, shape or alternative picture we are in
+    for (int i = 0; i < n; ++i) {
+        if (p[i] == '{') {
+            ++depth;
             continue;
-        if (p[i + 1] == '\\' || p[i + 1] == '{' || p[i + 1] == '}') {
-            ++i; // an escaped character
+        }
+        if (p[i] == '}') {
+            if (depth-- == insideFrom)
+                insideFrom = -1;
+            continue;
+        }
+        if (p[i] != '\\' || i + 1 >= n)
+            continue;
+        if (!std::isalpha((unsigned char)p[i + 1])) {
+            ++i; // an escaped character or a one-character control
             continue;
         }
         int j = i + 1;
         while (j < n && std::isalpha((unsigned char)p[j]))
             ++j;
-        const int len = j - i - 1;
-        for (const char* word : {"object", "pict", "shppict", "nonshppict", "objdata"})
-            if (len == (int)std::strlen(word) && std::strncmp(p + i + 1, word, len) == 0)
-                return TRUE;
-        i = j - 1;
+        const std::string word(p + i + 1, (size_t)(j - i - 1));
+        long param = 0;
+        bool hasParam = false;
+        int k = j;
+        if (k < n && p[k] == '-')
+            ++k;
+        while (k < n && std::isdigit((unsigned char)p[k]) && k - j < 10) {
+            param = param * 10 + (p[k] - '0');
+            hasParam = true;
+            ++k;
+        }
+        i = (k < n && p[k] == ' ' ? k : k - 1);
+        if (word == "bin" && hasParam) {
+            i += (int)std::min<long>(param, n - 1 - i); // binary data: never read as RTF
+            continue;
+        }
+        const bool picture = word == "pict";
+        const bool object = word == "object" || word == "shp";
+        const bool alternative = word == "nonshppict";
+        if (picture || object || alternative || word == "shppict" || word == "objdata")
+            count.any = true;
+        if (insideFrom >= 0)
+            continue;
+        if (picture)
+            ++count.pictures;
+        if (object)
+            ++count.objects;
+        if (object || alternative)
+            insideFrom = depth;
     }
-    return FALSE;
+    return count;
+}
+
+BOOL RtfHoldsObjects(const CString& rtf) {
+    return CountRtfObjects(rtf).any ? TRUE : FALSE;
 }

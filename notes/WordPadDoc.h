@@ -25,3 +25,12 @@ private:
 // Whether stored rich text holds what the editor cannot keep (embedded objects, pictures): such a
 // page is shown but not rewritten, or they would be lost.
 BOOL RtfHoldsObjects(const CString& rtf);
+
+// The pictures and the objects (embedded documents, drawn shapes) of rich text, each counted
+// once; any: the text holds one of them or a part of one.
+struct RtfObjectCount {
+    int pictures = 0;
+    int objects = 0;
+    bool any = false;
+};
+RtfObjectCount CountRtfObjects(const CString& rtf);

@@ -4,6 +4,8 @@ set -e
 PKGS="cmake g++ make ninja-build pkg-config qt6-base-dev libgl-dev libicu-dev libgtest-dev libgmock-dev fonts-wqy-microhei libcurl4-openssl-dev tinyproxy xvfb libglib2.0-bin desktop-file-utils shared-mime-info"
 # LibreOffice reads the RTF the program writes, as an independent check in the tests.
 PKGS="$PKGS libreoffice-writer-nogui"
+# Pandoc writes RTF of a second, simpler dialect for the notes' import tests.
+PKGS="$PKGS pandoc"
 # ALSA plays the sounds; python3-dateutil is the oracle of the calendar's recurrence tests.
 PKGS="$PKGS libasound2-dev python3 python3-dateutil"
 # The phone link's tests: an independent PDU encoder, a fake modem in Python, PDU parsers on node.

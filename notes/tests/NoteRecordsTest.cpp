@@ -278,21 +278,31 @@ TEST_F(NoteRecordsTest, ANotebookWithBytesAfterItsTreeIsRefused) {
     EXPECT_EQ(1, doc.GetRootGroup().GetSubgroupCount());
 }
 
+// Pictures and objects are found as whole control words, and each is counted once: the picture
+// an object or a shape shows, and the copy a writer gives older readers, are not counted again.
 TEST(RtfHoldsObjectsTest, FindsObjectsAndPicturesOnly) {
     struct Case {
         const char* rtf;
         BOOL holds;
+        int pictures, objects;
     } cases[] = {
-        {"{\\rtf1 plain \\b bold\\b0}", FALSE},
-        {"{\\rtf1 {\\pict\\pngblip 89504e}}", TRUE},
-        {"{\\rtf1 {\\object\\objemb {\\*\\objdata 0102}}}", TRUE},
-        {"{\\rtf1 {\\*\\shppict {\\pict 00}}}", TRUE},
-        {"{\\rtf1 \\pictwgoal not a picture word}", FALSE},
-        {"{\\rtf1 escaped \\\\pict text}", FALSE},
-        {"{\\rtf1 text about pict and object}", FALSE},
+        {"{\\rtf1 plain \\b bold\\b0}", FALSE, 0, 0},
+        {"{\\rtf1 {\\pict\\pngblip 89504e}}", TRUE, 1, 0},
+        {"{\\rtf1 {\\object\\objemb {\\*\\objdata 0102}{\\result{\\pict 00}}}}", TRUE, 0, 1},
+        {"{\\rtf1 {\\*\\shppict {\\pict 00}}{\\nonshppict{\\pict 01}} after {\\pict 02}}", TRUE, 2,
+         0},
+        {"{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict 00}}}}}{\\shp x}}", TRUE, 0, 2},
+        {"{\\rtf1 {\\pict\\bin6 {\\pict}{\\pict 00}}", TRUE, 2, 0},
+        {"{\\rtf1 \\pictwgoal not a picture word}", FALSE, 0, 0},
+        {"{\\rtf1 escaped \\\\pict text}", FALSE, 0, 0},
+        {"{\\rtf1 text about pict and object}", FALSE, 0, 0},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(RtfHoldsObjects(c.rtf), c.holds) << c.rtf;
+        const RtfObjectCount count = CountRtfObjects(c.rtf);
+        EXPECT_EQ(count.pictures, c.pictures) << c.rtf;
+        EXPECT_EQ(count.objects, c.objects) << c.rtf;
+    }
 }
 
 } // namespace
