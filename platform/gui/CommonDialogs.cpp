@@ -1,11 +1,19 @@
 #include "platform/gui/CommonDialogs.h"
 
 #include "platform/base/OsPath.h"
+#include "platform/gui/Dc.h"
 #include "platform/gui/DocManager.h"
+#include "platform/gui/RichEditCtrl.h"
 #include "platform/gui/WinApp.h"
 #include "platform/gui/WndPrivate.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDialog>
@@ -14,6 +22,7 @@
 #include <QStyle>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(CCommonDialog, CDialog)
@@ -322,38 +331,194 @@ CFontDialog::CFontDialog(LPLOGFONT lplfInitial, DWORD dwFlags, CDC*, CWnd* pPare
     }
 }
 
+CFontDialog::CFontDialog(const CHARFORMAT2& cf, DWORD dwFlags, CDC*, CWnd* pParentWnd)
+    : CCommonDialog(pParentWnd) {
+    m_cf.lStructSize = sizeof m_cf;
+    m_cf.Flags = dwFlags | CF_INITTOLOGFONTSTRUCT;
+    m_cf.lpLogFont = &m_lf;
+    // The face and the effects of the first character stand for a selection that differs;
+    // the mask remembers what really holds for all of it.
+    std::memcpy(m_lf.lfFaceName, cf.szFaceName, LF_FACESIZE);
+    m_lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    m_lf.lfCharSet = cf.bCharSet;
+    m_lf.lfPitchAndFamily = cf.bPitchAndFamily;
+    m_lf.lfWeight = (cf.dwEffects & CFE_BOLD) ? 700 : 400;
+    m_lf.lfItalic = (cf.dwEffects & CFE_ITALIC) ? 1 : 0;
+    m_lf.lfUnderline = (cf.dwEffects & CFE_UNDERLINE) ? 1 : 0;
+    m_lf.lfStrikeOut = (cf.dwEffects & CFE_STRIKEOUT) ? 1 : 0;
+    if ((cf.dwMask & CFM_SIZE) && cf.yHeight > 0) {
+        m_cf.iPointSize = (INT)(cf.yHeight / 2); // twips to tenths of a point
+        m_lf.lfHeight = -(LONG)((cf.yHeight * 96 + 720) / 1440);
+    }
+    m_bAutoColor = (cf.dwEffects & CFE_AUTOCOLOR) ? TRUE : FALSE;
+    m_cf.rgbColors = cf.crTextColor;
+    m_dwInitialMask = cf.dwMask;
+    m_lfInitial = m_lf;
+    m_nInitialSize = m_cf.iPointSize;
+    m_crInitial = m_cf.rgbColors;
+    m_bInitialAutoColor = m_bAutoColor;
+}
+
+void CFontDialog::GetCharFormat(CHARFORMAT2& cf) const {
+    cf = CHARFORMAT2{};
+    cf.cbSize = sizeof cf;
+    // What held for the whole selection is given back as the dialog has it; what differed only
+    // when the user changed it.
+    auto give = [this, &cf](DWORD mask, bool changed) {
+        if ((m_dwInitialMask & mask) == mask || changed) {
+            cf.dwMask |= mask;
+            return true;
+        }
+        return false;
+    };
+    if (m_lf.lfFaceName[0] != 0) {
+        const bool changed = std::strcmp(m_lf.lfFaceName, m_lfInitial.lfFaceName) != 0;
+        if (give(CFM_FACE, changed)) {
+            std::memcpy(cf.szFaceName, m_lf.lfFaceName, LF_FACESIZE);
+            // Another face is taken in whatever script it has.
+            cf.dwMask |= CFM_CHARSET;
+            cf.bCharSet = changed ? (BYTE)DEFAULT_CHARSET : m_lf.lfCharSet;
+            cf.bPitchAndFamily = m_lf.lfPitchAndFamily;
+        }
+    }
+    if (m_cf.iPointSize > 0 && give(CFM_SIZE, m_cf.iPointSize != m_nInitialSize))
+        cf.yHeight = std::clamp<LONG>((LONG)m_cf.iPointSize * 2, 20, 32760);
+    auto effect = [&](DWORD mask, DWORD bit, bool now, bool before) {
+        if (give(mask, now != before) && now)
+            cf.dwEffects |= bit;
+    };
+    effect(CFM_BOLD, CFE_BOLD, m_lf.lfWeight >= 700, m_lfInitial.lfWeight >= 700);
+    effect(CFM_ITALIC, CFE_ITALIC, m_lf.lfItalic != 0, m_lfInitial.lfItalic != 0);
+    if (m_cf.Flags & CF_EFFECTS) {
+        effect(CFM_UNDERLINE, CFE_UNDERLINE, m_lf.lfUnderline != 0, m_lfInitial.lfUnderline != 0);
+        effect(CFM_STRIKEOUT, CFE_STRIKEOUT, m_lf.lfStrikeOut != 0, m_lfInitial.lfStrikeOut != 0);
+        const bool changed = m_bAutoColor != m_bInitialAutoColor ||
+                             (!m_bAutoColor && m_cf.rgbColors != m_crInitial);
+        if (give(CFM_COLOR, changed)) {
+            if (m_bAutoColor)
+                cf.dwEffects |= CFE_AUTOCOLOR;
+            else
+                cf.crTextColor = m_cf.rgbColors;
+        }
+    }
+}
+
 void CFontDialog::Answer(const LOGFONT& lf, COLORREF clr) {
     m_lf = lf;
     LONG h = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
     // Tenths of a point at 96 pixels per inch, rounded.
     m_cf.iPointSize = (INT)((h * 720 + 48) / 96);
     m_cf.rgbColors = clr;
+    m_bAutoColor = FALSE;
     m_nAnswer = IDOK;
 }
+
+namespace {
+
+// The colours the font dialog offers, as the desktop's classic font dialog did.
+struct NamedColour {
+    const char* name;
+    COLORREF colour;
+};
+const NamedColour kFontColours[] = {
+    {"黑色", RGB(0, 0, 0)},         {"栗色", RGB(128, 0, 0)},     {"绿色", RGB(0, 128, 0)},
+    {"橄榄色", RGB(128, 128, 0)},   {"深蓝", RGB(0, 0, 128)},     {"紫色", RGB(128, 0, 128)},
+    {"青色", RGB(0, 128, 128)},     {"灰色", RGB(128, 128, 128)}, {"银色", RGB(192, 192, 192)},
+    {"红色", RGB(255, 0, 0)},       {"鲜绿", RGB(0, 255, 0)},     {"黄色", RGB(255, 255, 0)},
+    {"蓝色", RGB(0, 0, 255)},       {"紫红", RGB(255, 0, 255)},   {"浅青", RGB(0, 255, 255)},
+    {"白色", RGB(255, 255, 255)},
+};
+
+QIcon ColourSwatch(COLORREF c) {
+    QPixmap swatch(16, 12);
+    swatch.fill(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+    return QIcon(swatch);
+}
+
+// Adds the colour choice to the effects of Qt's font dialog (whose effects have none): the
+// automatic colour first, then the named colours, and the colour of the text when it is none
+// of them. Null when the dialog has no effects box to put it in.
+QComboBox* AddColourChoice(QFontDialog& dlg, BOOL bAuto, COLORREF current) {
+    QGroupBox* effects = nullptr;
+    for (QGroupBox* box : dlg.findChildren<QGroupBox*>())
+        if (!box->findChildren<QCheckBox*>().isEmpty() && box->layout() != nullptr)
+            effects = box;
+    if (effects == nullptr)
+        return nullptr;
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(AfxToQt("颜色(&C):"), effects);
+    auto* combo = new QComboBox(effects);
+    combo->setObjectName(QStringLiteral("quillmarColour"));
+    label->setBuddy(combo);
+    combo->addItem(AfxToQt("自动"), QVariant());
+    int at = bAuto ? 0 : -1;
+    for (const NamedColour& c : kFontColours) {
+        if (!bAuto && c.colour == current)
+            at = combo->count();
+        combo->addItem(ColourSwatch(c.colour), AfxToQt(c.name), QVariant((uint)c.colour));
+    }
+    if (at < 0) {
+        at = combo->count();
+        combo->addItem(ColourSwatch(current), AfxToQt("自定义"), QVariant((uint)current));
+    }
+    combo->setCurrentIndex(at);
+    row->addWidget(label);
+    row->addWidget(combo, 1);
+    if (auto* box = qobject_cast<QBoxLayout*>(effects->layout()))
+        box->addLayout(row);
+    else
+        delete row;
+    return combo;
+}
+
+} // namespace
 
 INT_PTR CFontDialog::RunQtDialog() {
     QFont initial;
     if (m_lf.lfFaceName[0])
         initial.setFamily(AfxToQt(m_lf.lfFaceName));
-    if (m_lf.lfHeight)
+    if (m_cf.iPointSize > 0)
+        initial.setPointSizeF(m_cf.iPointSize / 10.0);
+    else if (m_lf.lfHeight)
         initial.setPixelSize((int)(m_lf.lfHeight < 0 ? -m_lf.lfHeight : m_lf.lfHeight));
     initial.setBold(m_lf.lfWeight >= 700);
     initial.setItalic(m_lf.lfItalic != 0);
-    bool ok = false;
-    QFont f = QFontDialog::getFont(&ok, initial, ParentWidget(m_pParentWnd));
-    if (!ok)
+    initial.setUnderline(m_lf.lfUnderline != 0);
+    initial.setStrikeOut(m_lf.lfStrikeOut != 0);
+    QFontDialog dlg(initial, ParentWidget(m_pParentWnd));
+    dlg.setOption(QFontDialog::DontUseNativeDialog);
+    QComboBox* colour =
+        (m_cf.Flags & CF_EFFECTS) ? AddColourChoice(dlg, m_bAutoColor, m_cf.rgbColors) : nullptr;
+    // What the dialog shows at first: a face it lacks is shown as the nearest it has, which is
+    // no choice of the user's.
+    const QFont shown = dlg.currentFont();
+    if (dlg.exec() != QDialog::Accepted)
         return IDCANCEL;
+    const QFont f = dlg.selectedFont();
     LOGFONT lf = m_lf;
-    CString face = AfxFromQt(f.family());
-    strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-    lf.lfFaceName[LF_FACESIZE - 1] = 0;
-    int px = f.pixelSize() > 0 ? f.pixelSize() : (int)(f.pointSizeF() * 96 / 72 + 0.5);
-    lf.lfHeight = -px;
+    if (f.family() != shown.family()) {
+        CString face = AfxFromQt(f.family());
+        strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+        lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    }
+    INT size = m_cf.iPointSize;
+    if (f.pointSizeF() > 0 && f.pointSizeF() != shown.pointSizeF()) {
+        size = (INT)(f.pointSizeF() * 10 + 0.5);
+        lf.lfHeight = -(LONG)(f.pointSizeF() * 96 / 72 + 0.5);
+    } else if (f.pixelSize() > 0 && f.pixelSize() != shown.pixelSize()) {
+        lf.lfHeight = -f.pixelSize();
+        size = (INT)((f.pixelSize() * 720 + 48) / 96);
+    }
     lf.lfWeight = f.bold() ? 700 : 400;
     lf.lfItalic = f.italic();
     lf.lfUnderline = f.underline();
     lf.lfStrikeOut = f.strikeOut();
-    Answer(lf, m_cf.rgbColors);
+    const BOOL bAuto = colour != nullptr ? !colour->currentData().isValid() : m_bAutoColor;
+    const COLORREF clr = colour != nullptr && !bAuto ? (COLORREF)colour->currentData().toUInt()
+                                                     : m_cf.rgbColors;
+    Answer(lf, clr);
+    m_cf.iPointSize = size;
+    m_bAutoColor = bAuto;
     return m_nAnswer;
 }
 

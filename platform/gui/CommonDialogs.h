@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+struct CHARFORMAT2;
+
 #define OFN_READONLY 0x00000001
 #define OFN_OVERWRITEPROMPT 0x00000002
 #define OFN_HIDEREADONLY 0x00000004
@@ -142,9 +144,19 @@ public:
     explicit CFontDialog(LPLOGFONT lplfInitial = nullptr,
                          DWORD dwFlags = CF_EFFECTS | CF_SCREENFONTS, CDC* pdcPrinter = nullptr,
                          CWnd* pParentWnd = nullptr);
+    // On a rich edit's character format: its face, size, bold and italic and, with CF_EFFECTS,
+    // underline, strike-out and colour (the automatic colour a choice of its own). What the
+    // format leaves open (it differs across a selection) comes back only when the user changed
+    // it, so a selection of several sizes keeps them when only its face is chosen.
+    explicit CFontDialog(const CHARFORMAT2& cf, DWORD dwFlags = CF_EFFECTS | CF_SCREENFONTS,
+                         CDC* pdcPrinter = nullptr, CWnd* pParentWnd = nullptr);
     CHOOSEFONT m_cf{};
     LOGFONT m_lf{};
+    // The text's automatic colour was chosen (CF_EFFECTS), in place of m_cf.rgbColors.
+    BOOL m_bAutoColor = FALSE;
 
+    // The choice as a character format: the mask says what to apply.
+    void GetCharFormat(CHARFORMAT2& cf) const;
     void GetCurrentFont(LPLOGFONT lplf) const { *lplf = m_lf; }
     CString GetFaceName() const { return m_lf.lfFaceName; }
     int GetSize() const { return m_cf.iPointSize; }
@@ -158,4 +170,12 @@ public:
 
 protected:
     INT_PTR RunQtDialog() override;
+
+    // What the dialog was opened on, and which of it the format had settled (CFM_ bits; all for
+    // a dialog opened on a font).
+    DWORD m_dwInitialMask = 0xFFFFFFFF;
+    LOGFONT m_lfInitial{};
+    INT m_nInitialSize = 0;
+    COLORREF m_crInitial = 0;
+    BOOL m_bInitialAutoColor = FALSE;
 };
