@@ -51,19 +51,32 @@ BOOL CFormatBar::Create(CWnd* pParent, UINT nID) {
     return TRUE;
 }
 
-void CFormatBar::FillSizeBox() {
-    // The size read first: a refused text says so and the last size accepted comes back.
+int CFormatBar::ReadSizeBox() {
     CString text;
     m_sizeBox.GetWindowText(text);
-    int twips = ParseSizeText(text);
-    bool refused = false;
-    if (twips == SizeTextInvalid || (twips >= 0 && !IsSizeInRange(twips))) {
-        AfxMessageBox(twips == SizeTextInvalid ? "This is not a valid number."
-                                               : "The number must be between 1 and 1638.",
-                      MB_ICONINFORMATION);
+    const int twips = ParseSizeText(text);
+    if (twips != SizeTextInvalid && (twips < 0 || IsSizeInRange(twips)))
+        return twips;
+    if (m_bRefusingSize)
+        return SizeTextInvalid;
+    // The message box takes the focus from the size box, which would read the same text again
+    // on losing it: one message for one text.
+    m_bRefusingSize = TRUE;
+    AfxMessageBox(twips == SizeTextInvalid ? "This is not a valid number."
+                                           : "The number must be between 1 and 1638.",
+                  MB_ICONINFORMATION);
+    m_bRefusingSize = FALSE;
+    // The refused text goes; the last size accepted comes back (nothing when there was none).
+    m_sizeBox.SetTwips(m_sizeBox.m_nTwipsLast);
+    return SizeTextInvalid;
+}
+
+void CFormatBar::FillSizeBox() {
+    // The size read first: a refused text says so and the last size accepted comes back.
+    int twips = ReadSizeBox();
+    const bool refused = twips == SizeTextInvalid;
+    if (refused)
         twips = m_sizeBox.m_nTwipsLast;
-        refused = true;
-    }
     CString shown;
     m_fontBox.GetWindowText(shown);
     const CFontItem* item = m_fontBox.FindItem(shown);
@@ -135,20 +148,14 @@ void CFormatBar::SyncFromOwner(BOOL bEvenWithFocus) {
 }
 
 BOOL CFormatBar::ApplySize() {
+    if (m_bRefusingSize)
+        return FALSE; // the focus left for the message about this very text
     NotifyOwner((UINT)NM_KILLFOCUS, nullptr);
-    CString text;
-    m_sizeBox.GetWindowText(text);
-    int twips = ParseSizeText(text);
-    if (twips == SizeTextInvalid) {
-        AfxMessageBox("This is not a valid number.", MB_ICONINFORMATION);
+    const int twips = ReadSizeBox();
+    if (twips == SizeTextInvalid)
         return FALSE;
-    }
     if (twips == SizeTextEmpty)
         return TRUE;
-    if (!IsSizeInRange(twips)) {
-        AfxMessageBox("The number must be between 1 and 1638.", MB_ICONINFORMATION);
-        return FALSE;
-    }
     CHARFORMAT2 cf{};
     cf.dwMask = CFM_SIZE;
     cf.yHeight = twips;

@@ -37,7 +37,8 @@ public:
 
     // Shows the owner's selection format (unless a box has the focus).
     void SyncFromOwner(BOOL bEvenWithFocus = FALSE);
-    // Reads and applies the size box; FALSE when the text was refused.
+    // Reads and applies the size box; FALSE when the text was refused (said once, and the box
+    // shows the last size accepted again).
     BOOL ApplySize();
     void ApplyFace();
     void SetSizeText(long lTwips);
@@ -53,4 +54,10 @@ protected:
     LRESULT NotifyOwner(UINT code, CHARFORMAT2* pcf);
     static void ShowText(CComboBox& box, const CString& text);
     BOOL BoxHasFocus() const;
+    // The size box's twips, SizeTextEmpty, or SizeTextInvalid for a text refused with its
+    // message.
+    int ReadSizeBox();
+
+    // The message refusing the size box's text is up.
+    BOOL m_bRefusingSize = FALSE;
 };
