@@ -1,12 +1,17 @@
 #include "notes/ui/DlgExportRtftxt.h"
 
+#include "core/FileUtil.h"
+#include "notes/FormatRules.h"
 #include "platform/base/File.h"
+#include "platform/base/OsPath.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/RichEditCtrl.h"
 
 BEGIN_MESSAGE_MAP(CDlgExportRtftxt, CDialog)
 ON_BN_CLICKED(CDlgExportRtftxt::IDC_BROWSE, &CDlgExportRtftxt::OnBrowse)
+ON_BN_CLICKED(CDlgExportRtftxt::IDC_RTF, &CDlgExportRtftxt::OnFormatChosen)
+ON_BN_CLICKED(CDlgExportRtftxt::IDC_TXT, &CDlgExportRtftxt::OnFormatChosen)
 END_MESSAGE_MAP()
 
 namespace {
@@ -41,8 +46,48 @@ CString CDlgExportRtftxt::FileFilter() const {
     return filter;
 }
 
+CString CDlgExportRtftxt::FileTitleFrom(const CString& title, const CString& fallback) {
+    CString name = RemoveInvalidFileNameChars(title);
+    // Control characters (a tab, a line break pasted into a title) belong in no file name.
+    CString plain;
+    for (int i = 0; i < name.GetLength(); ++i)
+        if ((unsigned char)name[i] >= 0x20 && name[i] != 0x7f)
+            plain += name[i];
+    // A name of dots alone is no file, and leading dots hide it. A long title is cut (at a whole
+    // character) well below what a file name may hold.
+    plain.Trim(" .");
+    plain = CutFaceName(plain, 120);
+    plain.TrimRight(" .");
+    return plain.IsEmpty() ? fallback : plain;
+}
+
+void CDlgExportRtftxt::PresetFile(const CString& folder, const CString& title) {
+    m_strFolder = folder;
+    m_strPresetTitle = FileTitleFrom(title, "记事");
+    m_strFileName = PresetPath(m_nFormat);
+}
+
+CString CDlgExportRtftxt::PresetPath(int nFormat) const {
+    if (m_strPresetTitle.IsEmpty())
+        return CString();
+    CString folder = m_strFolder;
+    if (!folder.IsEmpty() && folder.Right(1) != "/")
+        folder += "/";
+    return folder + m_strPresetTitle + (nFormat == 0 ? ".rtf" : ".txt");
+}
+
 BOOL CDlgExportRtftxt::OnInitDialog() {
     return CDialog::OnInitDialog();
+}
+
+void CDlgExportRtftxt::OnFormatChosen() {
+    // The name offered follows the format; a name the user typed stays as it is.
+    const int nFormat = IsDlgButtonChecked(IDC_TXT) ? 1 : 0;
+    CString shown;
+    GetDlgItemText(IDC_FILE, shown);
+    if (nFormat != m_nFormat && !m_strPresetTitle.IsEmpty() && shown == PresetPath(m_nFormat))
+        SetDlgItemText(IDC_FILE, PresetPath(nFormat));
+    m_nFormat = nFormat;
 }
 
 void CDlgExportRtftxt::DoDataExchange(CDataExchange* pDX) {
@@ -66,7 +111,7 @@ BOOL CDlgExportRtftxt::CheckFileName() {
     CFileStatus status;
     if (!CFile::GetStatus(m_strFileName, status))
         return TRUE;
-    return AfxMessageBox("文件 " + m_strFileName + " 已经存在。要替换它吗？",
+    return AfxMessageBox("文件 " + DisplayPathFromProgramPath(m_strFileName) + " 已经存在。要替换它吗？",
                          MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -82,6 +127,9 @@ void CDlgExportRtftxt::OnOK() {
         AfxMessageBox("您没有输入文件名！请重新输入。", MB_ICONEXCLAMATION);
         return;
     }
+    // A bare name is a file in the dialog's folder, not in wherever the program was started.
+    if (IsRelativePath(m_strFileName) && !m_strFolder.IsEmpty())
+        m_strFileName = m_strFolder + "/" + m_strFileName;
     if (!CheckFileName())
         return;
     s_nFormat[IsImport() ? 1 : 0] = m_nFormat;

@@ -5,6 +5,8 @@
 #include "notes/NoteContent.h"
 #include "notes/WordPadDoc.h"
 #include "notes/ui/DlgExportRtftxt.h"
+#include "notes/ui/DlgParaFormat.h"
+#include "platform/base/OsPath.h"
 #include "platform/base/File.h"
 #include "platform/base/Gbk.h"
 #include "platform/gui/CommonDialogs.h"
@@ -18,6 +20,8 @@
 #include "ui/GroupTreeView.h"
 #include "ui/KovRichEditCtrl.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -53,6 +57,12 @@ ON_UPDATE_COMMAND_UI(ID_WORD_WRAP, &CWordPadView::OnUpdateWordWrap)
 ON_UPDATE_COMMAND_UI(ID_STRIKEOUT, &CWordPadView::OnUpdateStrikeout)
 ON_UPDATE_COMMAND_UI(ID_SUBSCRIPT, &CWordPadView::OnUpdateSubscript)
 ON_UPDATE_COMMAND_UI(ID_SUPERSCRIPT, &CWordPadView::OnUpdateSuperscript)
+ON_COMMAND(ID_FORMAT_FONT, &CWordPadView::OnFormatFont)
+ON_COMMAND(ID_BULLET, &CWordPadView::OnBullet)
+ON_UPDATE_COMMAND_UI(ID_BULLET, &CWordPadView::OnUpdateBullet)
+ON_COMMAND(ID_FORMAT_PARA, &CWordPadView::OnFormatPara)
+ON_UPDATE_COMMAND_UI(ID_OBJECT_PROPERTIES, &CWordPadView::OnUpdateNoObject)
+ON_UPDATE_COMMAND_UI(ID_OBJECT_VERBS, &CWordPadView::OnUpdateNoObject)
 ON_UPDATE_COMMAND_UI(ID_EXPORT, &CWordPadView::OnUpdateNeedPage)
 ON_UPDATE_COMMAND_UI(ID_IMPORT, &CWordPadView::OnUpdateNeedPage)
 END_MESSAGE_MAP()
@@ -78,6 +88,22 @@ DWORD WriteToBuffer(DWORD_PTR cookie, LPBYTE pb, LONG cb, LONG* pcb) {
     b->bytes.append(reinterpret_cast<const char*>(pb), (size_t)cb);
     *pcb = cb;
     return 0;
+}
+
+// What an import left out, for the user; empty when nothing was.
+CString LeftOutNotice(const RtfObjectCount& count) {
+    CString parts;
+    if (count.pictures > 0)
+        parts.Format("%d 张图片", count.pictures);
+    if (count.objects > 0) {
+        CString objects;
+        objects.Format("%d 个嵌入的对象", count.objects);
+        parts += parts.IsEmpty() ? objects : "和 " + objects;
+    }
+    if (parts.IsEmpty())
+        return CString();
+    return "文件已导入，但其中的 " + parts +
+           "没有导入：记事页只保存文字和文字的格式，图片和对象在这里无法保存。";
 }
 
 CString LoadText(UINT nID) {
@@ -265,7 +291,10 @@ BOOL CWordPadView::ExportToFile(LPCTSTR lpszPath, int nFormat) {
     return StreamOutToFile(GetRichEditCtrl(), lpszPath, static_cast<UINT>(nFormat));
 }
 
-BOOL CWordPadView::ImportFromFile(LPCTSTR lpszPath, int nFormat, CString* pstrError) {
+BOOL CWordPadView::ImportFromFile(LPCTSTR lpszPath, int nFormat, CString* pstrError,
+                                  CString* pstrLeftOut) {
+    if (pstrLeftOut != nullptr)
+        pstrLeftOut->Empty();
     const CString unreadable = CString("导入失败：无法读取文件 ") + lpszPath + "。";
     auto fail = [pstrError](const CString& reason) {
         if (pstrError != nullptr)
@@ -292,6 +321,8 @@ BOOL CWordPadView::ImportFromFile(LPCTSTR lpszPath, int nFormat, CString* pstrEr
     if (!ReadStreamText(nFormat, CString(bytes.data(), (int)bytes.size()), "导入文件", lpszPath))
         return fail(CString()); // stopped by the user: the page is as it was
     GetRichEditCtrl().SetModify(TRUE);
+    if (pstrLeftOut != nullptr && (nFormat & SF_RTF))
+        *pstrLeftOut = LeftOutNotice(CountRtfObjects(CString(bytes.data(), (int)bytes.size())));
     return TRUE;
 }
 
@@ -414,18 +445,33 @@ void CWordPadView::OnUpdateNeedPage(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_pPage != nullptr && !m_bUnread);
 }
 
+CString CWordPadView::GetExportFolder() const {
+    if (!m_strExportFolder.IsEmpty())
+        return m_strExportFolder;
+    // Shown in the system's form of a path, as the user would type it.
+    const char* home = std::getenv("HOME");
+    return home != nullptr && *home != '\0'
+               ? DisplayPathFromProgramPath(ProgramPathFromOsPath(home))
+               : CString("/");
+}
+
 void CWordPadView::OnExport() {
     if (m_bUnread)
         return;
     CDlgExportRtftxt dlg(this);
-    if (m_pPage != nullptr)
-        dlg.m_strFileName = m_pPage->GetName();
+    dlg.PresetFile(GetExportFolder(), m_pPage != nullptr ? m_pPage->GetName() : CString());
     if (dlg.DoModal() != IDOK)
         return;
     if (!ExportToFile(dlg.m_strFileName, dlg.GetStreamFlags())) {
-        AfxMessageBox("导出失败：无法写入文件 " + dlg.m_strFileName + "。", MB_ICONEXCLAMATION);
+        AfxMessageBox("导出失败：无法写入文件 " + DisplayPathFromProgramPath(dlg.m_strFileName) + "。",
+                      MB_ICONEXCLAMATION);
         return;
     }
+    const int cut = std::max(dlg.m_strFileName.ReverseFind('/'), dlg.m_strFileName.ReverseFind('\\'));
+    if (cut > 0)
+        m_strExportFolder = dlg.m_strFileName.Left(cut);
+    else if (cut == 0)
+        m_strExportFolder = "/";
     AfxMessageBox(LoadText(924), MB_ICONINFORMATION);
 }
 
@@ -433,11 +479,95 @@ void CWordPadView::OnImport() {
     if (m_bKeepsObjects || m_bReadOnly)
         return;
     CDlgImportRtftxt dlg(this);
+    dlg.m_strFolder = GetExportFolder();
     if (dlg.DoModal() != IDOK)
         return;
-    CString error;
-    if (!ImportFromFile(dlg.m_strFileName, dlg.GetStreamFlags(), &error) && !error.IsEmpty())
-        AfxMessageBox(error, MB_ICONEXCLAMATION);
+    CString error, leftOut;
+    if (!ImportFromFile(dlg.m_strFileName, dlg.GetStreamFlags(), &error, &leftOut)) {
+        if (!error.IsEmpty())
+            AfxMessageBox(error, MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!leftOut.IsEmpty())
+        AfxMessageBox(leftOut, MB_ICONINFORMATION);
+}
+
+BOOL CWordPadView::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN && ::GetKeyState(VK_CONTROL) < 0 &&
+        ::GetKeyState(VK_MENU) >= 0 && ::GetKeyState(VK_SHIFT) >= 0) {
+        // The clipboard, undo and redo keys go straight to the text, once: the main window's
+        // keys would run the same command and then hand the key on to the text again.
+        CRichEditCtrl& ctrl = GetRichEditCtrl();
+        const BOOL bReadOnly = (ctrl.GetStyle() & ES_READONLY) != 0;
+        switch (pMsg->wParam) {
+        case 'C':
+            ctrl.Copy();
+            return TRUE;
+        case 'X':
+            if (!bReadOnly)
+                ctrl.Cut();
+            return TRUE;
+        case 'V':
+            if (!bReadOnly)
+                ctrl.Paste();
+            return TRUE;
+        case 'Y':
+            if (!bReadOnly)
+                ctrl.Redo();
+            return TRUE;
+        case 'Z':
+            if (!bReadOnly)
+                ctrl.Undo();
+            return TRUE;
+        default:
+            break;
+        }
+        UINT nID = 0;
+        switch (pMsg->wParam) {
+        case 'B':
+            nID = ID_CHAR_BOLD;
+            break;
+        case 'I':
+            nID = ID_CHAR_ITALIC;
+            break;
+        case 'U':
+            nID = ID_CHAR_UNDERLINE;
+            break;
+        default:
+            break;
+        }
+        if (nID != 0) {
+            // Like typing, the keys change nothing in read-only text.
+            if (!bReadOnly)
+                SendMessage(WM_COMMAND, nID);
+            return TRUE;
+        }
+    }
+    return CRichEditView::PreTranslateMessage(pMsg);
+}
+
+void CWordPadView::OnUpdateNoObject(CCmdUI* pCmdUI) {
+    // The text holds no objects, so none is ever selected.
+    pCmdUI->Enable(FALSE);
+}
+
+void CWordPadView::OnFormatFont() {
+    CFontDialog dlg(GetCharFormatSelection(), CF_EFFECTS | CF_SCREENFONTS, nullptr, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    CHARFORMAT2 cf{};
+    dlg.GetCharFormat(cf);
+    if (cf.dwMask != 0)
+        SetCharFormat(cf);
+}
+
+void CWordPadView::OnFormatPara() {
+    CDlgParaFormat dlg(GetParaFormatSelection(), this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    PARAFORMAT pf = dlg.m_pf;
+    if (pf.dwMask != 0)
+        SetParaFormat(pf);
 }
 
 void CWordPadView::SetColour(DWORD dwMask, DWORD dwEffects, COLORREF cr) {

@@ -3,7 +3,8 @@
 // back into the page) or discarded (the stored text shown again). A page whose stored text holds
 // what the editor cannot keep (embedded objects, pictures) is shown read-only and never stored
 // back. Links found in the text open in the system's handler; the character effects, colours,
-// read-only, wrap, plain-text copy, export and import are its commands. Text of a new page starts
+// the font and paragraph dialogs, bullets, read-only, wrap, plain-text copy, export and import
+// are its commands, and Ctrl+B, Ctrl+I and Ctrl+U set bold, italic and underline as the menu does. Text of a new page starts
 // in the editor's default format: face string 903, 10 points, no effects, the automatic colour.
 // The frame hears of each edit once, when the control first reports modified content.
 #pragma once
@@ -21,7 +22,10 @@ public:
         ID_WORD_WRAP = 1502, ID_COPY_PLAIN = 1567, ID_CHAR_BOLD = 31799, ID_CHAR_ITALIC = 31800,
         ID_CHAR_COLOR = 31801, ID_CHAR_UNDERLINE = 31802, ID_STRIKEOUT = 31816,
         ID_SUBSCRIPT = 31817, ID_SUPERSCRIPT = 31818, ID_AUTO_COLOR = 31819,
-        ID_HIGHLIGHT = 31820, ID_NO_HIGHLIGHT = 31821,
+        ID_HIGHLIGHT = 31820, ID_NO_HIGHLIGHT = 31821, ID_FORMAT_FONT = 31803,
+        ID_BULLET = 31823, ID_FORMAT_PARA = 31824, ID_OBJECT_PROPERTIES = 31825,
+        // The place of the selected object's verbs; the editor keeps no objects.
+        ID_OBJECT_VERBS = 31811,
     };
     static constexpr UINT kContextMenuId = 101;
     // The face text starts in, and the fixed-pitch face of the second prepared format.
@@ -58,7 +62,12 @@ public:
     // cannot be read, or is no RTF when RTF is asked for, changes nothing: FALSE, with the
     // reason for the user in pstrError when given. A long read the user stops changes nothing
     // either: FALSE with no reason.
-    BOOL ImportFromFile(LPCTSTR lpszPath, int nFormat, CString* pstrError = nullptr);
+    // What the reader left out of an RTF file (pictures, objects) is told in pstrLeftOut, for
+    // the user; it stays empty when nothing was.
+    BOOL ImportFromFile(LPCTSTR lpszPath, int nFormat, CString* pstrError = nullptr,
+                        CString* pstrLeftOut = nullptr);
+    // The folder the export dialog offers: the last export's, else the user's home.
+    CString GetExportFolder() const;
 
     BOOL IsReadOnly() const { return m_bReadOnly; }
     BOOL IsAutoLink() const { return m_bAutoLink; }
@@ -84,7 +93,15 @@ public:
     void OnStrikeout() { OnCharEffect(CFM_STRIKEOUT, CFE_STRIKEOUT); }
     void OnSubscript() { OnCharEffect(CFM_SUBSCRIPT, CFE_SUBSCRIPT); }
     void OnSuperscript() { OnCharEffect(CFM_SUPERSCRIPT, CFE_SUPERSCRIPT); }
+    // The font dialog on the selection's character format; what is chosen is applied to it.
+    void OnFormatFont();
+    // The paragraph dialog on the selected paragraphs' indents and alignment.
+    void OnFormatPara();
     void SetReadOnlyMode(BOOL bReadOnly);
+
+    // Ctrl+B, Ctrl+I and Ctrl+U run the menu's bold, italic and underline; Ctrl+C, Ctrl+X,
+    // Ctrl+V, Ctrl+Y and Ctrl+Z go straight to the text, ahead of the main window's keys.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpcs);
@@ -97,6 +114,7 @@ protected:
     void OnUpdateSubscript(CCmdUI* p) { OnUpdateCharEffect(p, CFM_SUBSCRIPT, CFE_SUBSCRIPT); }
     void OnUpdateSuperscript(CCmdUI* p) { OnUpdateCharEffect(p, CFM_SUPERSCRIPT, CFE_SUPERSCRIPT); }
     void OnUpdateNeedPage(CCmdUI* pCmdUI);
+    void OnUpdateNoObject(CCmdUI* pCmdUI);
     // The bold state, asked for whenever a bold control or menu entry is shown; it also tells
     // the frame of an edit no change notice announced (a format applied to a selection).
     void OnUpdateCharBold(CCmdUI* pCmdUI);
@@ -130,4 +148,6 @@ protected:
     // The prepared default formats: the text's (face string 903) and a fixed-pitch one.
     CHARFORMAT2 m_cfDefault{};
     CHARFORMAT2 m_cfFixed{};
+    // The folder of the last export.
+    CString m_strExportFolder;
 };

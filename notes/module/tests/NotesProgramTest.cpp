@@ -9,11 +9,15 @@
 #include "links/ui/tests/ShownProgress.h"
 #include "notes/ui/BrowseFileView.h"
 #include "notes/ui/DlgExportRtftxt.h"
+#include "notes/ui/DlgParaFormat.h"
 #include "notes/ui/NoteFrame.h"
 #include "notes/ui/NoteTreeView.h"
 #include "notes/ui/WordPadView.h"
 #include "platform/base/File.h"
 #include "platform/base/Gbk.h"
+#include "platform/base/OsPath.h"
+#include "platform/gui/CommonDialogs.h"
+#include "platform/gui/MessageBox.h"
 #include "platform/gui/FindReplaceDialog.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/RtfFormat.h"
@@ -50,6 +54,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <csignal>
@@ -115,6 +121,15 @@ protected:
         ASSERT_NE(w, nullptr);
         QTest::keyClicks(w, text);
         Pump();
+    }
+    // Types any text, Chinese included, into a box through key events that carry their text.
+    static void TypeText(QWidget* w, const QString& text) {
+        for (QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(w, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
     // The program with the notebook open, its group 工作 shown and (with select) its page 周报 in
     // the editor.
@@ -763,6 +778,127 @@ TEST_F(NotesProgramTest, ExportAsksBeforeReplacingAndAFailedWriteLeavesNothing) 
     EXPECT_TRUE(ExitProgram(*o.app));
 }
 
+// 导出文件 offers a whole path: the user's home (then the folder of the last export), the page's
+// title made fit for a file name, and the format's extension, which follows the format while the
+// name is the one offered. A name typed without a folder is written in that folder, never where
+// the program was started; a file there is replaced only after the question.
+TEST_F(NotesProgramTest, ExportOffersAWholePathAndWritesWhereTheBoxSays) {
+    const std::string home = folders.dir.str() + GbkToUtf8("/用户");
+    QDir().mkpath(QString::fromStdString(home));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home));
+    // The folder as the box shows it: the system's form of the path, in the program's text.
+    const CString homeGbk = DisplayPathFromProgramPath(ProgramPathFromOsPath(home));
+    Open o = OpenPage();
+    ASSERT_NE(o.editor, nullptr);
+    o.page->SetName("周报/第1周:草稿?");
+    const QString cwdBefore = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(folders.dir.str()));
+
+    // Clicks a radio of the dialog and answers what the name box shows then.
+    auto click = [](CDialog& d, int nID) {
+        QTest::mouseClick(d.GetDlgItem(nID)->GetWidget(), Qt::LeftButton);
+        CString name;
+        d.GetDlgItemText(CDlgExportRtftxt::IDC_FILE, name);
+        return name;
+    };
+    auto pressOk = [](CDialog& d) {
+        QTest::mouseClick(d.GetDlgItem(IDOK)->GetWidget(), Qt::LeftButton);
+        HWND h = d.m_hWnd;
+        QTimer::singleShot(0, [h] {
+            if (auto* open = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(h)))
+                open->EndDialog(IDCANCEL);
+        });
+    };
+    std::vector<CString> names;
+    onDialog = [&](CDialog& d) {
+        if (dynamic_cast<CDlgExportRtftxt*>(&d) == nullptr) {
+            d.EndDialog(IDCANCEL);
+            return;
+        }
+        names.push_back(click(d, CDlgExportRtftxt::IDC_RTF));
+        names.push_back(click(d, CDlgExportRtftxt::IDC_TXT));
+        names.push_back(click(d, CDlgExportRtftxt::IDC_RTF));
+        // A name of the user's own, without a folder, stays when the format changes.
+        QWidget* box = d.GetDlgItem(CDlgExportRtftxt::IDC_FILE)->GetWidget();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        TypeText(box, QString::fromUtf8(u8"本周笔记.txt"));
+        names.push_back(click(d, CDlgExportRtftxt::IDC_TXT));
+        names.push_back(click(d, CDlgExportRtftxt::IDC_RTF));
+        pressOk(d);
+    };
+    shown.clear();
+    o.editor->SendMessage(WM_COMMAND, CWordPadView::ID_EXPORT);
+    const std::vector<CString> expected = {
+        homeGbk + "/周报第1周草稿.rtf", homeGbk + "/周报第1周草稿.txt",
+        homeGbk + "/周报第1周草稿.rtf", "本周笔记.txt", "本周笔记.txt"};
+    EXPECT_EQ(names, expected);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "恭喜您，导出成功！");
+    {
+        std::ifstream in(home + "/" + GbkToUtf8("本周笔记.txt"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(bytes.rfind("{\\rtf", 0), 0u) << "written in the folder shown, as RTF";
+    }
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath(QString::fromUtf8(u8"本周笔记.txt"))));
+
+    // Into another folder by a whole path: the next export offers that folder.
+    const std::string other = folders.dir.str() + GbkToUtf8("/导出");
+    QDir().mkpath(QString::fromStdString(other));
+    const CString otherGbk = DisplayPathFromProgramPath(ProgramPathFromOsPath(other));
+    names.clear();
+    onDialog = [&](CDialog& d) {
+        CString offered;
+        d.GetDlgItemText(CDlgExportRtftxt::IDC_FILE, offered);
+        names.push_back(offered);
+        d.SetDlgItemText(CDlgExportRtftxt::IDC_FILE, otherGbk + "/一.txt");
+        click(d, CDlgExportRtftxt::IDC_TXT);
+        pressOk(d);
+    };
+    o.editor->SendMessage(WM_COMMAND, CWordPadView::ID_EXPORT);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], homeGbk + "/周报第1周草稿.rtf");
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(other + "/" + GbkToUtf8("一.txt"))));
+
+    // The file offered exists: No keeps it, Yes replaces it.
+    const std::string existing = other + "/" + GbkToUtf8("周报第1周草稿.txt");
+    std::ofstream(existing) << "keep";
+    for (int answer : {IDNO, IDYES}) {
+        names.clear();
+        onDialog = [&](CDialog& d) {
+            CString offered;
+            d.GetDlgItemText(CDlgExportRtftxt::IDC_FILE, offered);
+            names.push_back(offered);
+            pressOk(d);
+        };
+        answers = {answer, IDOK};
+        shown.clear();
+        o.editor->SendMessage(WM_COMMAND, CWordPadView::ID_EXPORT);
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0], otherGbk + "/周报第1周草稿.txt");
+        ASSERT_GE(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text,
+                  "文件 " + DisplayPathFromProgramPath(otherGbk + "/周报第1周草稿.txt") +
+                      " 已经存在。要替换它吗？");
+        std::ifstream in(existing);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        if (answer == IDNO) {
+            EXPECT_EQ(shown.size(), 1u);
+            EXPECT_EQ(text, "keep");
+        } else {
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[1].text, "恭喜您，导出成功！");
+            EXPECT_EQ(CString(text.c_str()), "旧内容");
+        }
+    }
+    QDir::setCurrent(cwdBefore);
+    qputenv("HOME", oldHome);
+    ForgetScript();
+    answers = {IDNO, IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
 // Importing as RTF: a file without the RTF header (random bytes) is refused with its message
 // and the page stays as it was; a table's cells come in apart, a line per row.
 TEST_F(NotesProgramTest, ImportRefusesAFileThatIsNotRtfAndKeepsATablesCellsApart) {
@@ -1067,6 +1203,90 @@ TEST_F(NotesProgramTest, LibreOfficeReadsTheExportAndItsRtfImports) {
     EXPECT_TRUE(ExitProgram(*o.app));
 }
 
+// Documents of other editors: RTF that LibreOffice Writer makes from a web page, and RTF from
+// Pandoc's writer, with a bulleted list, a numbered list, a table with header cells and a
+// picture. The lists keep their bullets and numbers as text, the table's rows stay at the left
+// where the table is, and the user is told once that the picture was left out.
+TEST_F(NotesProgramTest, DocumentsOfOtherEditorsKeepTheirListsAndTablesAndSayWhatWasLeftOut) {
+    const QString office = QStandardPaths::findExecutable("soffice");
+    const QString pandoc = QStandardPaths::findExecutable("pandoc");
+    ASSERT_FALSE(office.isEmpty()) << "LibreOffice is installed by scripts/install-deps.sh";
+    ASSERT_FALSE(pandoc.isEmpty()) << "Pandoc is installed by scripts/install-deps.sh";
+    QTemporaryDir dir;
+    QImage dot(4, 4, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    ASSERT_TRUE(dot.save(dir.filePath("dot.png")));
+    auto write = [&](const char* name, const char* utf8) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(utf8);
+    };
+    write("page.html", reinterpret_cast<const char*>(
+                           u8"<html><head><meta charset=\"utf-8\"></head><body><p>列表之前</p>"
+                           u8"<ul><li>苹果</li><li>香蕉</li></ul><ol><li>第一步</li><li>第二步</li></ol>"
+                           u8"<table border=\"1\"><tr><th>姓名</th><th>城市</th></tr>"
+                           u8"<tr><td>张三</td><td>北京</td></tr></table>"
+                           u8"<p>图片：<img src=\"dot.png\" width=\"20\" height=\"20\"></p><p>结束</p>"
+                           u8"</body></html>"));
+    write("page.md", reinterpret_cast<const char*>(
+                         u8"列表之前\n\n- 苹果\n- 香蕉\n\n1. 第一步\n2. 第二步\n\n"
+                         u8"| 姓名 | 城市 |\n|------|------|\n| 张三 | 北京 |\n\n"
+                         u8"图片：![点](dot.png)\n\n结束\n"));
+    auto run = [&](const QString& program, const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", dir.path());
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(program, args);
+        return p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    };
+    ASSERT_TRUE(run(office, {"-env:UserInstallation=file://" + dir.filePath("profile"),
+                             "--headless", "--convert-to", "rtf:Rich Text Format", "--outdir",
+                             dir.path(), dir.filePath("page.html")}));
+    ASSERT_TRUE(run(pandoc, {"-s", "-t", "rtf", "-o", "pandoc.rtf", "page.md"}));
+
+    Open o = OpenPage();
+    ASSERT_NE(o.editor, nullptr);
+    for (const char* file : {"page.rtf", "pandoc.rtf"}) {
+        SCOPED_TRACE(file);
+        const CString path = ProgramPathFromOsPath(dir.filePath(file).toStdString());
+        AnswerFileDialog(path, 0, 1);
+        answers = {IDOK};
+        shown.clear();
+        o.editor->SendMessage(WM_COMMAND, CWordPadView::ID_IMPORT);
+        ASSERT_EQ(shown.size(), 1u) << "said once";
+        EXPECT_NE(shown[0].text.Find("1 张图片"), -1) << GbkToUtf8(shown[0].text.GetString());
+        EXPECT_NE(shown[0].text.Find("没有导入"), -1);
+
+        const RichTextDoc doc = RtfRead(o.editor->GetStreamText(SF_RTF));
+        std::vector<CString> lines;
+        const RichParagraph* header = nullptr;
+        for (const RichParagraph& p : doc.paragraphs) {
+            CString line = p.Text();
+            line.Trim();
+            lines.push_back(line);
+            if (line.Find("姓名") >= 0)
+                header = &p;
+        }
+        auto has = [&](const char* text) {
+            return std::find(lines.begin(), lines.end(), CString(text)) != lines.end();
+        };
+        std::string all;
+        for (const CString& l : lines)
+            all += GbkToUtf8(l.GetString()) + " | ";
+        for (const char* text : {"列表之前", "●\t苹果", "●\t香蕉", "1.\t第一步", "2.\t第二步",
+                                 "姓名\t城市", "张三\t北京", "图片：", "结束"})
+            EXPECT_TRUE(has(text)) << GbkToUtf8(text) << " in " << all;
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->align, RichAlignLeft) << "the header row stays where the table is";
+    }
+    ForgetScript();
+    answers = {IDNO, IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
 } // namespace
 
 namespace {
@@ -1176,9 +1396,10 @@ TEST_F(NotesProgramTest, ScreensShowTheNotesWindows) {
     EXPECT_TRUE(frame->SaveScreenshot(ScreenPath("notes-editor-read-only").c_str()));
     editor->SendMessage(WM_COMMAND, CWordPadView::ID_READ_ONLY);
 
-    // The export and import dialogs.
+    // The export, import and paragraph dialogs.
     for (auto [id, name] : {std::pair<UINT, const char*>{CWordPadView::ID_EXPORT, "notes-export-483"},
-                            {CWordPadView::ID_IMPORT, "notes-import-497"}}) {
+                            {CWordPadView::ID_IMPORT, "notes-import-497"},
+                            {CWordPadView::ID_FORMAT_PARA, "notes-paragraph-4960"}}) {
         bool grabbed = false;
         onDialog = [&grabbed, name = name](CDialog& d) {
             Pump();
@@ -1256,6 +1477,72 @@ TEST_F(NotesProgramTest, TheFormatBarShowsAndSetsTheSelectionsFormat) {
     o.editor->GetRichEditCtrl().SetSel(0, 3);
     EXPECT_STREQ(o.editor->GetCharFormatSelection().szFaceName, "微软雅黑微软雅黑微软雅黑微软雅");
     answers = {IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// A size the box refuses, typed and confirmed with Enter, is said once (the message takes the
+// focus from the box, which must not read the same text again), and the box then shows the last
+// size it accepted.
+TEST_F(NotesProgramTest, ARefusedSizeIsSaidOnceAndTheBoxShowsTheLastSizeAgain) {
+    Open o = OpenPage();
+    ASSERT_NE(o.editor, nullptr);
+    auto* noteFrame = dynamic_cast<CNoteFrame*>(o.editor->GetParentFrame());
+    ASSERT_NE(noteFrame, nullptr);
+    CFormatBar& bar = noteFrame->GetFormatBar();
+    o.editor->GetRichEditCtrl().SetSel(0, 3);
+    bar.SyncFromOwner();
+    // The message box as the desktop shows it: a window that takes the focus while it is up
+    // and gives it back when it closes.
+    AfxSetMessageBoxHook([this](const MessageBoxCall& c) {
+        shown.push_back(c);
+        QWidget* had = QApplication::focusWidget();
+        QWidget box;
+        box.setFocusPolicy(Qt::StrongFocus);
+        box.show();
+        box.activateWindow();
+        box.setFocus();
+        Pump();
+        box.close();
+        if (had != nullptr) {
+            had->activateWindow();
+            had->setFocus();
+        }
+        Pump();
+        return IDOK;
+    });
+    auto* combo = qobject_cast<QComboBox*>(bar.m_sizeBox.GetWidget());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->lineEdit(), nullptr);
+    struct Case {
+        const char* typed;
+        const char* message;
+    } cases[] = {{"abc", "This is not a valid number."},
+                 {"0.5", "The number must be between 1 and 1638."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+        Pump();
+        ASSERT_TRUE(combo->lineEdit()->hasFocus());
+        QTest::keyClick(combo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(combo->lineEdit(), c.typed);
+        shown.clear();
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        Pump();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, c.message);
+        CString size;
+        bar.m_sizeBox.GetWindowText(size);
+        EXPECT_EQ(size, "10") << "the last size accepted";
+        o.editor->GetRichEditCtrl().SetSel(0, 3);
+        EXPECT_EQ(o.editor->GetCharFormatSelection().yHeight, 200);
+        // Leaving the box now applies what it shows, and says nothing.
+        shown.clear();
+        o.editor->SetFocus();
+        Pump();
+        EXPECT_TRUE(shown.empty());
+    }
+    InstallScriptedUser(IDNO);
+    answers = {IDNO, IDNO, IDNO};
     EXPECT_TRUE(ExitProgram(*o.app));
 }
 
@@ -1493,6 +1780,424 @@ TEST_F(NotesProgramTest, ARightClickInThePageOpensItsFormatMenu) {
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible() && qobject_cast<QMenu*>(w) != nullptr) << "no plain text-box menu";
     AfxSetPopupMenuHook(old);
+    answers = {IDNO, IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+namespace {
+
+// One entry of a pop-up as it is shown: its text, command, and whether it is greyed or ticked.
+struct ShownEntry {
+    CString text;
+    UINT id;
+    bool enabled;
+    bool checked;
+    bool operator==(const ShownEntry& o) const {
+        return text == o.text && id == o.id && enabled == o.enabled && checked == o.checked;
+    }
+};
+
+std::vector<ShownEntry> ShownEntries(HMENU hMenu) {
+    std::vector<ShownEntry> entries;
+    CMenu* menu = CMenu::FromHandle(hMenu);
+    for (int i = 0; i < (int)menu->GetMenuItemCount(); ++i) {
+        ShownEntry e;
+        menu->GetMenuString(i, e.text, MF_BYPOSITION);
+        e.id = menu->GetMenuItemID(i);
+        const UINT state = menu->GetMenuState(i, MF_BYPOSITION);
+        e.enabled = !(state & (MF_GRAYED | MF_DISABLED));
+        e.checked = (state & MF_CHECKED) != 0;
+        if (state & MF_SEPARATOR)
+            e = ShownEntry{"", 0, true, false};
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+} // namespace
+
+// The page's menu, entry by entry, as a right click and Shift+F10 show it over a selection with
+// text on the clipboard: the editing entries, the character effects and colours, the font,
+// bullet and paragraph entries, the object entries greyed (the editor keeps no objects), then the
+// page's own entries.
+TEST_F(NotesProgramTest, ThePageMenuHoldsEveryEntryAndShiftF10ShowsTheSame) {
+    QGuiApplication::clipboard()->setText("剪贴板");
+    Open o = OpenPage();
+    ASSERT_NE(o.editor, nullptr);
+    std::vector<std::vector<ShownEntry>> menus;
+    PopupMenuHook old = AfxSetPopupMenuHook([&](HMENU hMenu, CWnd* pOwner, POINT, UINT) -> UINT {
+        if (menus.empty()) {
+            QDir().mkpath(QUILLMAR_SCREENS_DIR);
+            AfxRenderPopupMenu(hMenu, pOwner).save(QString::fromStdString(ScreenPath("notes-page-menu")));
+        }
+        menus.push_back(ShownEntries(hMenu));
+        return 0u;
+    });
+    o.editor->SetFocus();
+    o.editor->GetRichEditCtrl().SetSel(0, 2);
+    QWidget* viewport = qobject_cast<QAbstractScrollArea*>(o.editor->GetRichEditCtrl().GetWidget())
+                            ->viewport();
+    const CPoint inSelection = o.editor->GetRichEditCtrl().GetCharPos(1);
+    const QPoint inViewport = viewport->mapFrom(o.editor->GetRichEditCtrl().GetWidget(),
+                                                QPoint(inSelection.x + 3, inSelection.y + 5));
+    QTest::mouseClick(viewport->window()->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                      viewport->mapTo(viewport->window(), inViewport));
+    Pump();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+    Pump();
+    AfxSetPopupMenuHook(old);
+    ASSERT_EQ(menus.size(), 2u);
+    const ShownEntry sep{"", 0, true, false};
+    const std::vector<ShownEntry> expected = {
+        {"撤消(&U)\tCtrl+Z", ID_EDIT_UNDO, false, false},
+        {"重复(&R)\tCtrl+Y", ID_EDIT_REDO, false, false},
+        sep,
+        {"剪切(&T)", ID_EDIT_CUT, true, false},
+        {"复制(&C)", ID_EDIT_COPY, true, false},
+        {"复制纯文本(&E)", CWordPadView::ID_COPY_PLAIN, true, false},
+        {"粘贴(&P)", ID_EDIT_PASTE, true, false},
+        sep,
+        {"粗体(&B)", CWordPadView::ID_CHAR_BOLD, true, false},
+        {"斜体(&I)", CWordPadView::ID_CHAR_ITALIC, true, false},
+        {"下划线(&U)", CWordPadView::ID_CHAR_UNDERLINE, true, false},
+        {"删除线(&S)", CWordPadView::ID_STRIKEOUT, true, false},
+        {"下标(&U)", CWordPadView::ID_SUBSCRIPT, true, false},
+        {"上标(&S)", CWordPadView::ID_SUPERSCRIPT, true, false},
+        sep,
+        {"颜色(&C)...", CWordPadView::ID_CHAR_COLOR, true, false},
+        {"取消颜色(&A)", CWordPadView::ID_AUTO_COLOR, true, false},
+        {"高亮(&B)...", CWordPadView::ID_HIGHLIGHT, true, false},
+        {"取消高亮(&K)", CWordPadView::ID_NO_HIGHLIGHT, true, false},
+        sep,
+        {"字体(&F)...", CWordPadView::ID_FORMAT_FONT, true, false},
+        {"项目符号样式(&B)", CWordPadView::ID_BULLET, true, false},
+        {"段落(&A)...", CWordPadView::ID_FORMAT_PARA, true, false},
+        sep,
+        {"对象属性(&R)", CWordPadView::ID_OBJECT_PROPERTIES, false, false},
+        {"对象(&O)", CWordPadView::ID_OBJECT_VERBS, false, false},
+        sep,
+        {"自动侦察URL(&A)", CWordPadView::ID_AUTO_URL, true, true},
+        {"只读(&L)\tF11", CWordPadView::ID_READ_ONLY, true, false},
+        {"自动换行(&W)", CWordPadView::ID_WORD_WRAP, true, true},
+        sep,
+        {"导出文件(&E)...", CWordPadView::ID_EXPORT, true, false},
+        {"导入文件(&I)...", CWordPadView::ID_IMPORT, true, false},
+    };
+    for (const auto& shownMenu : menus) {
+        ASSERT_EQ(shownMenu.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_TRUE(shownMenu[i] == expected[i])
+                << i << ": " << GbkToUtf8(shownMenu[i].text.GetString()) << " " << shownMenu[i].id
+                << " enabled " << shownMenu[i].enabled << " checked " << shownMenu[i].checked;
+    }
+    answers = {IDNO, IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+namespace {
+
+// Runs one entry of the page's menu, opened by Shift+F10, as a person picks it.
+void PickFromPageMenu(CWordPadView* editor, UINT nID, std::vector<ShownEntry>* pShown = nullptr) {
+    PopupMenuHook old = AfxSetPopupMenuHook([&](HMENU hMenu, CWnd*, POINT, UINT) -> UINT {
+        if (pShown != nullptr)
+            *pShown = ShownEntries(hMenu);
+        return nID;
+    });
+    editor->SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+    AfxSetPopupMenuHook(old);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+bool Checked(const std::vector<ShownEntry>& entries, UINT nID) {
+    for (const ShownEntry& e : entries)
+        if (e.id == nID)
+            return e.checked;
+    return false;
+}
+
+} // namespace
+
+// 字体: the dialog opens on the selection's format and what is chosen is applied; on a selection
+// of two sizes, choosing only another face leaves each its size.
+TEST_F(NotesProgramTest, TheFontEntryOpensTheDialogOnTheSelectionAndAppliesTheChoice) {
+    Open o = OpenPage("{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\\f0\\fs24 "
+                      "\\'be\\'c9\\b \\'c4\\'da\\'c8\\'dd\\b0}");
+    ASSERT_NE(o.editor, nullptr);
+    CRichEditCtrl& edit = o.editor->GetRichEditCtrl();
+    edit.SetSel(0, 1); // 旧: 12 points, not bold, the automatic colour
+    CString face;
+    INT size = -1;
+    BOOL autoColour = FALSE;
+    onDialog = [&](CDialog& d) {
+        auto* dlg = dynamic_cast<CFontDialog*>(&d);
+        if (dlg == nullptr) {
+            d.EndDialog(IDCANCEL);
+            return;
+        }
+        face = dlg->GetFaceName();
+        size = dlg->GetSize();
+        autoColour = dlg->m_bAutoColor;
+        LOGFONT lf = dlg->m_lf;
+        std::strcpy(lf.lfFaceName, "黑体");
+        lf.lfHeight = -32; // 24 points
+        lf.lfWeight = 700;
+        lf.lfUnderline = 1;
+        lf.lfStrikeOut = 1;
+        dlg->Answer(lf, RGB(255, 0, 0));
+    };
+    PickFromPageMenu(o.editor, CWordPadView::ID_FORMAT_FONT);
+    EXPECT_EQ(face, "宋体");
+    EXPECT_EQ(size, 120);
+    EXPECT_TRUE(autoColour);
+    edit.SetSel(0, 1);
+    CHARFORMAT2 cf = o.editor->GetCharFormatSelection();
+    EXPECT_STREQ(cf.szFaceName, "黑体");
+    EXPECT_EQ(cf.yHeight, 480);
+    EXPECT_EQ(cf.dwEffects & (CFE_BOLD | CFE_UNDERLINE | CFE_STRIKEOUT | CFE_ITALIC),
+              (DWORD)(CFE_BOLD | CFE_UNDERLINE | CFE_STRIKEOUT));
+    EXPECT_FALSE(cf.dwEffects & CFE_AUTOCOLOR);
+    EXPECT_EQ(cf.crTextColor, RGB(255, 0, 0));
+    edit.SetSel(1, 3);
+    EXPECT_STREQ(o.editor->GetCharFormatSelection().szFaceName, "宋体") << "only the selection";
+    EXPECT_TRUE(o.editor->HasUnsavedEdits());
+
+    // All three: two sizes, two weights. Only the face is chosen: each keeps its size and
+    // weight; the colour chosen last time is left as each has it too.
+    edit.SetSel(0, 3);
+    onDialog = [&](CDialog& d) {
+        auto* dlg = dynamic_cast<CFontDialog*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        size = dlg->GetSize();
+        LOGFONT lf = dlg->m_lf;
+        std::strcpy(lf.lfFaceName, "楷体");
+        const COLORREF colour = dlg->m_cf.rgbColors;
+        const BOOL bAuto = dlg->m_bAutoColor;
+        dlg->Answer(lf, colour);
+        dlg->m_bAutoColor = bAuto;
+    };
+    PickFromPageMenu(o.editor, CWordPadView::ID_FORMAT_FONT);
+    EXPECT_EQ(size, 0) << "no size shown for a selection of two";
+    struct Expect {
+        long from, to, twips;
+        bool bold, red;
+    };
+    for (const Expect& e : {Expect{0, 1, 480, true, true}, Expect{1, 3, 240, true, false}}) {
+        edit.SetSel(e.from, e.to);
+        cf = o.editor->GetCharFormatSelection();
+        EXPECT_STREQ(cf.szFaceName, "楷体") << e.from;
+        EXPECT_EQ(cf.yHeight, e.twips) << e.from;
+        EXPECT_EQ((cf.dwEffects & CFE_BOLD) != 0, e.bold) << e.from;
+        EXPECT_EQ(!(cf.dwEffects & CFE_AUTOCOLOR) && cf.crTextColor == RGB(255, 0, 0), e.red)
+            << e.from;
+    }
+    // Cancelled, nothing changes.
+    onDialog = nullptr;
+    const CString before = o.editor->GetStreamText(SF_RTF);
+    PickFromPageMenu(o.editor, CWordPadView::ID_FORMAT_FONT);
+    EXPECT_EQ(o.editor->GetStreamText(SF_RTF), before);
+    answers = {IDNO, IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// 项目符号样式 puts bullets on the selected paragraphs and takes them off again; 段落 shows the
+// paragraphs' indents and alignment and sets what is typed into it, refusing what is no length.
+TEST_F(NotesProgramTest, TheBulletAndParagraphEntriesFormatTheSelectedParagraphs) {
+    Open o = OpenPage("{\\rtf1 \\'d2\\'bb\\par \\'b6\\'fe\\par \\'c8\\'fd}"); // 一 二 三
+    ASSERT_NE(o.editor, nullptr);
+    CRichEditCtrl& edit = o.editor->GetRichEditCtrl();
+    auto bullets = [&] {
+        std::string marks;
+        for (long line : {0L, 2L, 4L}) {
+            edit.SetSel(line, line);
+            const PARAFORMAT& pf = o.editor->GetParaFormatSelection();
+            marks += (pf.dwMask & PFM_NUMBERING) && pf.wNumbering == PFN_BULLET ? '*' : '-';
+        }
+        return marks;
+    };
+    edit.SetSel(0, 3); // from 一 into 二
+    std::vector<ShownEntry> entries;
+    PickFromPageMenu(o.editor, CWordPadView::ID_BULLET, &entries);
+    EXPECT_FALSE(Checked(entries, CWordPadView::ID_BULLET));
+    EXPECT_EQ(bullets(), "**-");
+    edit.SetSel(0, 3);
+    PickFromPageMenu(o.editor, CWordPadView::ID_BULLET, &entries);
+    EXPECT_TRUE(Checked(entries, CWordPadView::ID_BULLET)) << "ticked over bulleted paragraphs";
+    EXPECT_EQ(bullets(), "---");
+
+    // The paragraph dialog, worked with the keyboard and the mouse.
+    struct Seen {
+        CString left, right, first, align;
+    } seen;
+    auto typeInto = [](CDialog& d, int nID, const char* text) {
+        QWidget* w = d.GetDlgItem(nID)->GetWidget();
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        TypeText(w, QString::fromStdString(GbkToUtf8(text)));
+    };
+    auto answerPara = [&](const char* left, const char* right, const char* first, int alignDown) {
+        onDialog = [&, left, right, first, alignDown](CDialog& d) {
+            if (dynamic_cast<CDlgParaFormat*>(&d) == nullptr) {
+                d.EndDialog(IDCANCEL);
+                return;
+            }
+            d.GetDlgItemText(CDlgParaFormat::IDC_LEFT, seen.left);
+            d.GetDlgItemText(CDlgParaFormat::IDC_RIGHT, seen.right);
+            d.GetDlgItemText(CDlgParaFormat::IDC_FIRST, seen.first);
+            d.GetDlgItemText(CDlgParaFormat::IDC_ALIGN, seen.align);
+            if (left != nullptr)
+                typeInto(d, CDlgParaFormat::IDC_LEFT, left);
+            if (right != nullptr)
+                typeInto(d, CDlgParaFormat::IDC_RIGHT, right);
+            if (first != nullptr)
+                typeInto(d, CDlgParaFormat::IDC_FIRST, first);
+            QWidget* align = d.GetDlgItem(CDlgParaFormat::IDC_ALIGN)->GetWidget();
+            for (int i = 0; i < alignDown; ++i)
+                QTest::keyClick(align, Qt::Key_Down);
+            QTest::mouseClick(d.GetDlgItem(IDOK)->GetWidget(), Qt::LeftButton);
+            HWND h = d.m_hWnd;
+            QTimer::singleShot(0, [h] {
+                if (auto* open = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(h)))
+                    open->EndDialog(IDCANCEL);
+            });
+        };
+    };
+    edit.SetSel(2, 2); // in 二
+    answerPara("2 厘米", "1", "-0.5", 1);
+    shown.clear();
+    PickFromPageMenu(o.editor, CWordPadView::ID_FORMAT_PARA);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(seen.left, "0 厘米");
+    EXPECT_EQ(seen.right, "0 厘米");
+    EXPECT_EQ(seen.first, "0 厘米");
+    EXPECT_EQ(seen.align, "左对齐");
+    edit.SetSel(2, 2);
+    PARAFORMAT pf = o.editor->GetParaFormatSelection();
+    EXPECT_NEAR(pf.dxStartIndent + pf.dxOffset, 1134, 1) << "2 cm";
+    EXPECT_NEAR(-pf.dxOffset, -283, 1) << "the first line half a centimetre out";
+    EXPECT_NEAR(pf.dxRightIndent, 567, 1);
+    EXPECT_EQ(pf.wAlignment, PFA_CENTER);
+    edit.SetSel(0, 0);
+    EXPECT_EQ(o.editor->GetParaFormatSelection().wAlignment, PFA_LEFT) << "only its paragraph";
+
+    // Opened again it shows what it set; OK without a change keeps it exactly.
+    edit.SetSel(2, 2);
+    const PARAFORMAT set = o.editor->GetParaFormatSelection();
+    answerPara(nullptr, nullptr, nullptr, 0);
+    PickFromPageMenu(o.editor, CWordPadView::ID_FORMAT_PARA);
+    EXPECT_EQ(seen.left, "2 厘米");
+    EXPECT_EQ(seen.right, "1 厘米");
+    EXPECT_EQ(seen.first, "-0.5 厘米");
+    EXPECT_EQ(seen.align, "居中");
+    edit.SetSel(2, 2);
+    pf = o.editor->GetParaFormatSelection();
+    EXPECT_EQ(pf.dxStartIndent, set.dxStartIndent);
+    EXPECT_EQ(pf.dxOffset, set.dxOffset);
+    EXPECT_EQ(pf.dxRightIndent, set.dxRightIndent);
+
+    // Over paragraphs that differ the boxes are empty, and left so change nothing.
+    edit.SetSel(0, 3);
+    answerPara(nullptr, nullptr, nullptr, 0);
+    PickFromPageMenu(o.editor, CWordPadView::ID_FORMAT_PARA);
+    EXPECT_EQ(seen.left, "");
+    EXPECT_EQ(seen.align, "");
+    edit.SetSel(2, 2);
+    EXPECT_EQ(o.editor->GetParaFormatSelection().wAlignment, PFA_CENTER);
+    edit.SetSel(0, 0);
+    EXPECT_EQ(o.editor->GetParaFormatSelection().wAlignment, PFA_LEFT);
+
+    // What is no length is refused, and the dialog stays.
+    for (const char* bad : {"abc", "1 英寸", "99"}) {
+        edit.SetSel(4, 4);
+        answerPara(bad, nullptr, nullptr, 0);
+        shown.clear();
+        PickFromPageMenu(o.editor, CWordPadView::ID_FORMAT_PARA);
+        ASSERT_EQ(shown.size(), 1u) << bad;
+        EXPECT_NE(shown[0].text.Find("不是有效的缩进"), -1) << bad;
+        edit.SetSel(4, 4);
+        pf = o.editor->GetParaFormatSelection();
+        EXPECT_EQ(pf.dxStartIndent + pf.dxOffset, 0) << bad;
+    }
+    ForgetScript();
+    answers = {IDNO, IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// Ctrl+B, Ctrl+I and Ctrl+U on a selection made with the keys: each toggles its effect as the
+// menu's entry does, the menu shows it ticked, Ctrl+Z takes each back; in read-only text they
+// change nothing.
+TEST_F(NotesProgramTest, CtrlBIAndUToggleTheSelectionsEffectsAndCtrlZUndoesThem) {
+    Open o = OpenPage("{\\rtf1 one two}");
+    ASSERT_NE(o.editor, nullptr);
+    CRichEditCtrl& edit = o.editor->GetRichEditCtrl();
+    o.editor->SetFocus();
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(w, Qt::Key_Right, Qt::ShiftModifier);
+    Pump();
+    long from = -1, to = -1;
+    edit.GetSel(from, to);
+    ASSERT_EQ(from, 0);
+    ASSERT_EQ(to, 3);
+    auto effects = [&] {
+        edit.SetSel(0, 3);
+        const CHARFORMAT2 cf = o.editor->GetCharFormatSelection();
+        std::string s;
+        s += (cf.dwEffects & CFE_BOLD) ? 'B' : '-';
+        s += (cf.dwEffects & CFE_ITALIC) ? 'I' : '-';
+        s += (cf.dwEffects & CFE_UNDERLINE) ? 'U' : '-';
+        edit.SetSel(4, 7);
+        const CHARFORMAT2 rest = o.editor->GetCharFormatSelection();
+        if (rest.dwEffects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE))
+            s += " (and the rest)";
+        edit.SetSel(0, 3);
+        return s;
+    };
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::ControlModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, m);
+        Pump();
+    };
+    key(Qt::Key_B);
+    EXPECT_EQ(effects(), "B--");
+    std::vector<ShownEntry> entries;
+    PickFromPageMenu(o.editor, 0, &entries);
+    EXPECT_TRUE(Checked(entries, CWordPadView::ID_CHAR_BOLD)) << "the menu follows";
+    EXPECT_FALSE(Checked(entries, CWordPadView::ID_CHAR_ITALIC));
+    EXPECT_TRUE(o.editor->HasUnsavedEdits());
+    key(Qt::Key_I);
+    key(Qt::Key_U);
+    EXPECT_EQ(effects(), "BIU");
+    PickFromPageMenu(o.editor, 0, &entries);
+    EXPECT_TRUE(Checked(entries, CWordPadView::ID_CHAR_ITALIC));
+    EXPECT_TRUE(Checked(entries, CWordPadView::ID_CHAR_UNDERLINE));
+    key(Qt::Key_B);
+    EXPECT_EQ(effects(), "-IU") << "a second Ctrl+B takes bold off";
+    for (const char* after : {"BIU", "BI-", "B--", "---"}) {
+        key(Qt::Key_Z);
+        EXPECT_EQ(effects(), after);
+    }
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, "one two");
+    // The clipboard keys work once, as undo does.
+    QGuiApplication::clipboard()->setText("!");
+    edit.SetSel(7, 7);
+    key(Qt::Key_V);
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, "one two!");
+    key(Qt::Key_Z);
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, "one two");
+
+    // Read-only (F11): the keys change nothing.
+    key(Qt::Key_F11, Qt::NoModifier);
+    ASSERT_TRUE(o.editor->IsReadOnly());
+    key(Qt::Key_B);
+    key(Qt::Key_U);
+    EXPECT_EQ(effects(), "---");
     answers = {IDNO, IDNO, IDNO};
     EXPECT_TRUE(ExitProgram(*o.app));
 }
