@@ -509,10 +509,16 @@ INT_PTR CFontDialog::RunQtDialog() {
         lf.lfHeight = -f.pixelSize();
         size = (INT)((f.pixelSize() * 720 + 48) / 96);
     }
-    lf.lfWeight = f.bold() ? 700 : 400;
-    lf.lfItalic = f.italic();
-    lf.lfUnderline = f.underline();
-    lf.lfStrikeOut = f.strikeOut();
+    // A face without a bold or italic style shows the text's bold or italic as its regular
+    // style: only what the user changed in the dialog changes.
+    if (f.bold() != shown.bold())
+        lf.lfWeight = f.bold() ? 700 : 400;
+    if (f.italic() != shown.italic())
+        lf.lfItalic = f.italic();
+    if (f.underline() != shown.underline())
+        lf.lfUnderline = f.underline();
+    if (f.strikeOut() != shown.strikeOut())
+        lf.lfStrikeOut = f.strikeOut();
     const BOOL bAuto = colour != nullptr ? !colour->currentData().isValid() : m_bAutoColor;
     const COLORREF clr = colour != nullptr && !bAuto ? (COLORREF)colour->currentData().toUInt()
                                                      : m_cf.rgbColors;

@@ -102,10 +102,10 @@ TEST_F(FontDialogCharFormatTest, WhatTheSelectionSharesComesBackAndWhatDiffersOn
 
 // The real dialog: it opens on the format, shows the automatic colour among its effects, and a
 // colour chosen there comes back with the rest left as it was (a face the desktop lacks, shown
-// as another, is no choice of the user's).
+// as another, and bold text shown in a face without a bold style are no choice of the user's).
 TEST_F(FontDialogCharFormatTest, TheDesktopsDialogOffersTheColour) {
     CFontDialog dlg(Format(CFM_FACE | CFM_CHARSET | CFM_SIZE | CFM_BOLD | CFM_COLOR,
-                           CFE_AUTOCOLOR, "Fixedsys", 240, 0));
+                           CFE_AUTOCOLOR | CFE_BOLD, "Fixedsys", 240, 0));
     QStringList offered;
     bool sawDialog = false;
     QTimer::singleShot(100, [&] {
@@ -136,7 +136,7 @@ TEST_F(FontDialogCharFormatTest, TheDesktopsDialogOffersTheColour) {
     EXPECT_EQ(out.yHeight, 240);
     EXPECT_FALSE(out.dwEffects & CFE_AUTOCOLOR);
     EXPECT_EQ(out.crTextColor, RGB(255, 0, 0));
-    EXPECT_FALSE(out.dwEffects & CFE_BOLD);
+    EXPECT_TRUE(out.dwEffects & CFE_BOLD) << "bold, though the face shown has no bold style";
 }
 
 } // namespace
