@@ -892,6 +892,13 @@ TEST_F(NotesProgramTest, ExportOffersAWholePathAndWritesWhereTheBoxSays) {
             EXPECT_EQ(CString(text.c_str()), "旧内容");
         }
     }
+    // The import takes a bare name in the same folder.
+    std::ofstream(other + "/" + GbkToUtf8("二.txt"), std::ios::binary) << "外来的文字";
+    AnswerFileDialog("二.txt", 1, 1);
+    shown.clear();
+    o.editor->SendMessage(WM_COMMAND, CWordPadView::ID_IMPORT);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(o.editor->GetStreamText(SF_TEXT), "外来的文字");
     QDir::setCurrent(cwdBefore);
     qputenv("HOME", oldHome);
     ForgetScript();
