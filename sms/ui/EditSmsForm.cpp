@@ -1151,14 +1151,15 @@ void CEditSmsForm::ImportRecipients(const CString& strPath, const CString& strFi
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    // The window shows for a file that takes more than a moment to read.
-    CTaskProgress progress(this, "导入收信人", "正在导入:", strFileName, 256 * 1024);
     const int nColumns = m_batchList.GetHeaderCtrl()->GetItemCount();
     const int nFirstNew = m_batchList.GetItemCount();
     CString strRefusal;
     bool bStopped = false;
     m_batchList.SetRedraw(FALSE);
     try {
+        // The window shows for a file that takes more than a moment to read; it is gone before
+        // anything is said.
+        CTaskProgress progress(this, "导入收信人", "正在导入:", strFileName, 256 * 1024);
         CString line;
         for (int nLines = 0; file.ReadString(line);) {
             if (++nLines % 256 == 0 && !progress.Step(file.GetPosition(), nLength)) {
