@@ -596,9 +596,9 @@ TEST_F(InstantMessageTest, AnIdleConnectionGivesWayBeforeOneWhoseRecordWaits) {
     };
     for (int i = 0; i + 1 < CListeningSocket::kMaxConnections; ++i) {
         const std::vector<BYTE> bytes = record(i);
-        ASSERT_EQ(static_cast<ssize_t>(bytes.size()),
-                  send(peers[static_cast<size_t>(i)]->Fd(), bytes.data(), bytes.size(),
-                       MSG_NOSIGNAL));
+        ASSERT_EQ(
+            static_cast<ssize_t>(bytes.size()),
+            send(peers[static_cast<size_t>(i)]->Fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL));
     }
     RawPeer last("127.0.0.1", d.port, record(CListeningSocket::kMaxConnections - 1));
     ASSERT_TRUE(last.Ok());

@@ -71,9 +71,9 @@ void AfxReportDispatchException() {
             std::string text;
             if (!e->IsKindOf(RUNTIME_CLASS(CUserException))) {
                 const CString message = e->GetErrorMessage();
-                text = message.IsEmpty() ? std::string("发生了意外错误。")
-                                         : std::string(message.GetString(),
-                                                       (size_t)message.GetLength());
+                text = message.IsEmpty()
+                           ? std::string("发生了意外错误。")
+                           : std::string(message.GetString(), (size_t)message.GetLength());
             }
             e->Delete();
             if (!text.empty())

@@ -21,8 +21,8 @@ namespace {
 
 // Menu 7101: one pop-up whose commands fail in each way a handler can, and one that works.
 const ResMenuItem kMenuItems[] = {
-    {0, MF_POPUP, 0, "文件(&F)"},   {1, 0, 301, "内存(&M)"},     {1, 0, 302, "越界(&R)"},
-    {1, 0, 303, "拒绝访问(&D)"}, {1, 0, 304, "已告知(&U)"}, {1, 0, 305, "正常(&N)"},
+    {0, MF_POPUP, 0, "文件(&F)"}, {1, 0, 301, "内存(&M)"},   {1, 0, 302, "越界(&R)"},
+    {1, 0, 303, "拒绝访问(&D)"},  {1, 0, 304, "已告知(&U)"}, {1, 0, 305, "正常(&N)"},
     {1, 0, 306, "转交(&P)"},
 };
 const ResMenu kMenus[] = {{7101, kMenuItems, (int)(sizeof kMenuItems / sizeof kMenuItems[0])}};
@@ -154,7 +154,8 @@ TEST_F(DispatchFailureTest, AFailureOutsideAWindowIsToldAlike) {
     bool after = false;
     QTimer::singleShot(0, [] { throw std::bad_alloc(); });
     QTimer::singleShot(30, [] { throw std::runtime_error("队列已满"); });
-    QTimer::singleShot(60, [] { throw std::runtime_error(reinterpret_cast<const char*>(u8"无法连接")); });
+    QTimer::singleShot(
+        60, [] { throw std::runtime_error(reinterpret_cast<const char*>(u8"无法连接")); });
     QTimer::singleShot(90, [&after] { after = true; });
     ASSERT_TRUE(WaitFor([&] { return after && shown.size() >= 3; }));
     Pump();

@@ -397,9 +397,9 @@ TEST_F(ComposeFormTest, ImportingRecipientsRefusesAFileOverTheBoundsAndAddsNothi
         } else {
             EXPECT_TRUE(shown.empty());
             EXPECT_EQ(CEditSmsForm::kMaxImportedRows, form->GetRowCount());
-            EXPECT_EQ(Row(CEditSmsForm::kMaxImportedRows - 1),
-                      (std::vector<std::string>{std::to_string(CEditSmsForm::kMaxImportedRows - 2),
-                                                ""}));
+            EXPECT_EQ(
+                Row(CEditSmsForm::kMaxImportedRows - 1),
+                (std::vector<std::string>{std::to_string(CEditSmsForm::kMaxImportedRows - 2), ""}));
         }
     }
     form->GetBatchList().DeleteAllItems();
