@@ -288,8 +288,8 @@ CString CCsvSource::GetStatusMessage(Status status, int nLine) {
     }
     case CSV_TOO_LARGE: {
         CString text;
-        text.Format("所选的文件大于%d MB，超过了一次可以导入的上限（约20万个联系人），没有导入任何"
-                    "联系人。\n请将它分成几个较小的文件后再分别导入。",
+        text.Format("所选的文件大于一次可以导入的上限（%d MB），没有导入任何联系人。\n"
+                    "请将它分成几个较小的文件后再分别导入。",
                     (int)(kMaxFileSize >> 20));
         return text;
     }

@@ -1,5 +1,7 @@
 #include "links/ListeningSocket.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 
 #include "links/InstantMessage.h"
@@ -50,10 +52,18 @@ public:
         });
     }
 
+    // Whether bytes wait to be read: the connection is not idle, its read notice is on the way.
+    bool HasWaitingBytes() {
+        BYTE b = 0;
+        return Receive(&b, 1, MSG_PEEK) > 0;
+    }
+
     std::vector<BYTE> m_buffer;
     InstantMessageRecord m_record;
     // The address the connection came from.
     CString m_strPeer;
+    // The listener's activity count when the connection was accepted or last brought bytes.
+    unsigned long long m_nLastActive = 0;
 
 protected:
     void OnReceive(int) override {
@@ -68,6 +78,8 @@ protected:
         m_buffer.resize(wanted);
         int n = Receive(m_buffer.data() + old, static_cast<int>(m_buffer.size() - old));
         m_buffer.resize(old + (n > 0 ? static_cast<size_t>(n) : 0));
+        if (n > 0)
+            m_nLastActive = ++m_pListener->m_nActivity;
         if (n == SOCKET_ERROR && GetLastError() == WSAEWOULDBLOCK)
             return;
         if (n == 0) {
@@ -127,12 +139,37 @@ void CListeningSocket::OnAccept(int) {
     UINT nPeerPort = 0;
     if (!connection->GetPeerName(connection->m_strPeer, nPeerPort))
         connection->m_strPeer.Empty();
-    if (static_cast<int>(m_connections.size()) >= kMaxConnections) {
-        connection->Close();
-        return;
-    }
+    if (static_cast<int>(m_connections.size()) >= kMaxConnections)
+        Finish(ChooseToDrop(connection->m_strPeer));
+    connection->m_nLastActive = ++m_nActivity;
     connection->Start();
     m_connections.push_back(std::move(connection));
+}
+
+CListeningSocket::CConnection* CListeningSocket::ChooseToDrop(const CString& newcomer) {
+    std::map<CString, int> held;
+    ++held[newcomer];
+    for (const auto& c : m_connections)
+        ++held[c->m_strPeer];
+    // The address that holds the most gives way first, and of its connections one that brought
+    // nothing for longest and has nothing waiting: one peer's many connections make room for
+    // each other, never for it at another address's cost.
+    CConnection* pDrop = nullptr;
+    int nDropHeld = 0;
+    bool bDropWaiting = true;
+    for (const auto& c : m_connections) {
+        const int nHeld = held[c->m_strPeer];
+        if (pDrop != nullptr && nHeld < nDropHeld)
+            continue;
+        const bool bWaiting = c->HasWaitingBytes();
+        if (pDrop == nullptr || nHeld > nDropHeld || (bDropWaiting && !bWaiting) ||
+            (bWaiting == bDropWaiting && c->m_nLastActive < pDrop->m_nLastActive)) {
+            pDrop = c.get();
+            nDropHeld = nHeld;
+            bDropWaiting = bWaiting;
+        }
+    }
+    return pDrop;
 }
 
 void CListeningSocket::Deliver(CConnection* pConnection) {

@@ -2,8 +2,11 @@
 // (the sender document of the active account) creates it on the port and starts listening; each
 // accepted connection is read by notices into a buffer of its own, so that no peer can hold up
 // the program: a record over kInstantMessageMaxRecord, a damaged one, or one not complete within
-// the read limit is dropped, and at most kMaxConnections are read at once (more are closed as
-// they are accepted). A complete record becomes a received instant message for the owner's
+// the read limit is dropped. At most kMaxConnections are read at once, shared out by the
+// address they come from: when all are taken, a new connection takes the place of one of the
+// address that holds the most (an idle one before one whose bytes wait to be read, the longest
+// idle first), so that however many connections one peer holds open, a record from another
+// address is read. A complete record becomes a received instant message for the owner's
 // account, handed to the incoming-message sink; the connection is then closed.
 // The message is filed as from the address the connection came from, under the name the record
 // states. So that no peer can fill the account, a peer files at most kMaxPerPeerPerMinute
@@ -78,6 +81,8 @@ private:
     // The connection is done (delivered, dropped or timed out): closes and destroys it.
     void Finish(CConnection* pConnection);
     void Deliver(CConnection* pConnection);
+    // The connection to drop so that one from the address newcomer can be read.
+    CConnection* ChooseToDrop(const CString& newcomer);
     // Whether the peer may file one more message now; when it may, the message is counted.
     bool TakeFromPeer(const CString& peer);
     // Instant messages the user has not seen yet: unread in the account, or not yet filed.
@@ -86,6 +91,8 @@ private:
     CIListeningSocketOwner* m_pOwner;
     CIIncomingSmsSink* m_pSink;
     std::vector<std::unique_ptr<CConnection>> m_connections;
+    // Counts accepts and reads, so that connections tell which of them was active last.
+    unsigned long long m_nActivity = 0;
     // The times of the last minute's filed messages, by peer address.
     std::map<CString, std::vector<long long>> m_recentByPeer;
 };

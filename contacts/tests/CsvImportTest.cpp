@@ -458,6 +458,9 @@ TEST_F(CsvImportTest, AFileOverTheBoundIsRefusedUnread) {
     EXPECT_EQ(-1, group.ImportCsv(path, Map({PF_NAME, PF_MOBILE}), 0, -1, &report, &progress));
     EXPECT_EQ(CCsvSource::CSV_TOO_LARGE, report.nStatus);
     EXPECT_GE(report.strMessage.Find("64 MB"), 0) << report.strMessage.GetString();
+    // How many contacts fit depends on the rows; the message promises no count.
+    EXPECT_LT(report.strMessage.Find("联系人）"), 0) << report.strMessage.GetString();
+    EXPECT_LT(report.strMessage.Find("约"), 0) << report.strMessage.GetString();
     EXPECT_EQ(0, progress.calls);
     EXPECT_TRUE(group.IsEmptyGroup());
     CStringList titles;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -453,32 +456,156 @@ TEST_F(InstantMessageTest, RecordPastTheCapEndsTheConnectionAtOnce) {
     EXPECT_TRUE(b.delivered.empty());
 }
 
-TEST_F(InstantMessageTest, AtMostEightConnectionsAreReadAtOnce) {
-    ScopedReadLimit limit(1500);
-    // A queue long enough for every attempt to be accepted at once.
-    Copy c{"丙", 16};
-    std::vector<std::unique_ptr<RecordingSocket>> silent;
-    for (int i = 0; i < 12; ++i) {
-        silent.push_back(std::make_unique<RecordingSocket>());
-        ASSERT_TRUE(silent.back()->Create(0, 1, FD_READ | FD_CLOSE));
-        silent.back()->Connect("127.0.0.1", c.port);
+// A peer on a plain blocking socket bound to a loopback address of its own: the system makes its
+// connection without the listener's loop running, and what it writes waits there unread.
+class RawPeer {
+public:
+    RawPeer(const char* from, UINT port, const std::vector<BYTE>& bytes = {}) {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &a.sin_addr);
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+            return;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        m_ok = connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+               (bytes.empty() || send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+                                     static_cast<ssize_t>(bytes.size()));
     }
-    auto closedPeers = [&] {
-        int n = 0;
-        for (auto& s : silent)
-            n +=
-                static_cast<int>(s->notices.size() > 0 && s->notices.back().rfind("close", 0) == 0);
-        return n;
+    ~RawPeer() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+
+    bool Ok() const { return m_ok; }
+    int Fd() const { return m_fd; }
+    // Whether the listener has closed the connection.
+    bool Closed() const {
+        char b;
+        ssize_t n = recv(m_fd, &b, 1, MSG_PEEK | MSG_DONTWAIT);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+private:
+    int m_fd = -1;
+    bool m_ok = false;
+};
+
+int CountClosed(const std::vector<std::unique_ptr<RawPeer>>& peers) {
+    return static_cast<int>(
+        std::count_if(peers.begin(), peers.end(), [](const auto& p) { return p->Closed(); }));
+}
+
+// However many connections other addresses hold open, silent or with a record begun, a record
+// from an address of its own is read at once (long before their read limit frees a slot), also
+// while they keep coming, and also when it was begun before them and has been idle longest: the
+// address holding the most gives way. The listener never reads more than kMaxConnections at once.
+TEST_F(InstantMessageTest, ConnectionsHeldOpenFromOneAddressDoNotShutAnotherOut) {
+    static_assert(CListeningSocket::kDefaultReadLimitMs >= 10000);
+    struct Case {
+        const char* name;
+        std::vector<const char*> from; // the addresses of the connections held open, in order
+        bool recordBegun;              // each writes the first bytes of a record and waits
+        bool honestFirst;              // the honest peer writes half its record before they come
     };
-    // Eight are held, the rest closed as soon as they are accepted.
-    ASSERT_TRUE(events.RunUntil([&] { return closedPeers() >= 4; }));
-    EXPECT_EQ(4, closedPeers());
-    EXPECT_EQ(CListeningSocket::kMaxConnections, c.listener->GetOpenConnections());
-    // The held ones run out of time; then a message gets through again.
-    ASSERT_TRUE(events.RunUntil([&] { return closedPeers() == 12; }));
-    EXPECT_EQ(0, c.listener->GetOpenConnections());
-    ASSERT_EQ(0, a.SendTo(c, "又通了"));
-    ASSERT_TRUE(WaitForDelivered(c, 1));
+    const std::vector<const char*> twelve(12, "127.0.0.1");
+    std::vector<const char*> twoAddresses;
+    for (int i = 0; i < 6; ++i)
+        twoAddresses.insert(twoAddresses.end(), {"127.0.0.1", "127.0.0.3"});
+    const Case cases[] = {
+        {"twelve silent from one address", twelve, false, false},
+        {"six silent each from two addresses", twoAddresses, false, false},
+        {"twelve from one address, each with a record begun", twelve, true, false},
+        {"twelve silent after the honest peer began", twelve, false, true},
+    };
+    std::vector<BYTE> begun = StoreInstantMessage({"永远不完", "x\n127.0.0.1", ""});
+    begun.resize(begun.size() / 2);
+    const std::vector<BYTE> record = StoreInstantMessage({"照样收到", "戊\n127.0.0.2", ""});
+    const std::vector<BYTE> firstHalf(record.begin(), record.begin() + record.size() / 2);
+    const std::vector<BYTE> secondHalf(record.begin() + record.size() / 2, record.end());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A queue long enough for every attempt to be accepted at once.
+        Copy d{"丁", 64};
+        std::unique_ptr<RawPeer> honest;
+        if (c.honestFirst) {
+            honest = std::make_unique<RawPeer>("127.0.0.2", d.port, firstHalf);
+            ASSERT_TRUE(honest->Ok());
+            ASSERT_TRUE(events.RunUntil([&] { return d.listener->GetOpenConnections() == 1; }));
+            events.Settle(50);
+        }
+        std::vector<std::unique_ptr<RawPeer>> held;
+        auto hold = [&](const char* from) {
+            held.push_back(std::make_unique<RawPeer>(from, d.port,
+                                                     c.recordBegun ? begun : std::vector<BYTE>{}));
+            ASSERT_TRUE(held.back()->Ok()) << from;
+        };
+        for (const char* from : c.from)
+            hold(from);
+        const int nOver = static_cast<int>(c.from.size()) + (c.honestFirst ? 1 : 0) -
+                          CListeningSocket::kMaxConnections;
+        ASSERT_TRUE(events.RunUntil([&] { return CountClosed(held) >= nOver; }));
+        events.Settle(50);
+        EXPECT_EQ(nOver, CountClosed(held));
+        EXPECT_EQ(CListeningSocket::kMaxConnections, d.listener->GetOpenConnections());
+
+        // The honest record (or its rest) from another address, with more of the others coming
+        // behind it.
+        const long long sent = AfxSocketClockMs();
+        if (c.honestFirst) {
+            EXPECT_FALSE(honest->Closed());
+            ASSERT_EQ(static_cast<ssize_t>(secondHalf.size()),
+                      send(honest->Fd(), secondHalf.data(), secondHalf.size(), MSG_NOSIGNAL));
+        } else {
+            honest = std::make_unique<RawPeer>("127.0.0.2", d.port, record);
+            ASSERT_TRUE(honest->Ok());
+        }
+        for (int i = 0; i < 6; ++i)
+            hold(c.from[static_cast<size_t>(i)]);
+        ASSERT_TRUE(WaitForDelivered(d, 1, 3000));
+        EXPECT_LT(AfxSocketClockMs() - sent, 2000);
+        EXPECT_EQ(CString("照样收到"), d.delivered[0]->m_strContent);
+        EXPECT_EQ(CString("戊\n127.0.0.2"), d.delivered[0]->m_sender.m_str);
+        // The honest connection is done: the others fill every slot again, and no more.
+        const int nHeldOver = static_cast<int>(held.size()) - CListeningSocket::kMaxConnections;
+        ASSERT_TRUE(events.RunUntil([&] { return CountClosed(held) >= nHeldOver; }));
+        events.Settle(50);
+        EXPECT_EQ(nHeldOver, CountClosed(held));
+        EXPECT_EQ(CListeningSocket::kMaxConnections, d.listener->GetOpenConnections());
+    }
+}
+
+// When a connection must give way, one that brought nothing goes before one whose record has
+// arrived and waits to be read, though that one is older: every waiting record is read.
+TEST_F(InstantMessageTest, AnIdleConnectionGivesWayBeforeOneWhoseRecordWaits) {
+    Copy d{"丁", 64};
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < CListeningSocket::kMaxConnections; ++i)
+        peers.push_back(std::make_unique<RawPeer>("127.0.0.1", d.port));
+    ASSERT_TRUE(events.RunUntil(
+        [&] { return d.listener->GetOpenConnections() == CListeningSocket::kMaxConnections; }));
+    // All but the newest write their whole record; one more comes with its own, and the loop
+    // sees them all at once.
+    auto record = [](int i) {
+        CString text;
+        text.Format("第%d条", i + 1);
+        return StoreInstantMessage({text, "甲\n127.0.0.1", ""});
+    };
+    for (int i = 0; i + 1 < CListeningSocket::kMaxConnections; ++i) {
+        const std::vector<BYTE> bytes = record(i);
+        ASSERT_EQ(
+            static_cast<ssize_t>(bytes.size()),
+            send(peers[static_cast<size_t>(i)]->Fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL));
+    }
+    RawPeer last("127.0.0.1", d.port, record(CListeningSocket::kMaxConnections - 1));
+    ASSERT_TRUE(last.Ok());
+    ASSERT_TRUE(WaitForDelivered(d, CListeningSocket::kMaxConnections, 3000));
+    events.Settle(50);
+    EXPECT_EQ(static_cast<size_t>(CListeningSocket::kMaxConnections), d.delivered.size());
+    EXPECT_TRUE(peers.back()->Closed()) << "the idle one made the room";
 }
 
 TEST_F(InstantMessageTest, ListenerClosedWhileConnectionsAreOpenLeavesNothingBehind) {

@@ -209,7 +209,20 @@ class ClickFocusApplication : public QApplication {
 public:
     using QApplication::QApplication;
 
+    // Every event goes through here: what its handling throws outside a window procedure (a
+    // socket's notice, a timer, a slot of Qt's) ends that event only, as a window procedure's
+    // failure does, and the user is told.
     bool notify(QObject* receiver, QEvent* e) override {
+        try {
+            return Deliver(receiver, e);
+        } catch (...) {
+            AfxReportDispatchException();
+            return false;
+        }
+    }
+
+private:
+    bool Deliver(QObject* receiver, QEvent* e) {
         if ((e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) ||
             !e->spontaneous() || !receiver->isWidgetType())
             return QApplication::notify(receiver, e);
@@ -227,14 +240,18 @@ public:
                 break;
             pos += w->pos();
         }
-        bool result = QApplication::notify(receiver, e);
-        for (const auto& [w, policy] : passed)
-            if (w)
-                w->setFocusPolicy(policy);
-        return result;
+        // Given back however the press ends, a failure of its handling included.
+        struct GiveBack {
+            std::vector<std::pair<QPointer<QWidget>, Qt::FocusPolicy>>& passed;
+            ~GiveBack() {
+                for (const auto& [w, policy] : passed)
+                    if (w)
+                        w->setFocusPolicy(policy);
+            }
+        } giveBack{passed};
+        return QApplication::notify(receiver, e);
     }
 
-private:
     // Whether w, which takes the focus on a click, must not take it from a click on `clicked`.
     static bool KeepsFocusAway(QWidget* w, QWidget* clicked) {
         QWidget* focus = QApplication::focusWidget();

@@ -11,8 +11,15 @@
 
 // The window object's own processing of a message (its WindowProc).
 LRESULT AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Delivers a message to a window through its procedure.
+// Delivers a message to a window through its procedure. What the procedure throws (a
+// CException*, std::bad_alloc or any other exception) ends that message only: the user is told
+// (see AfxReportDispatchException) and the answer is 0, or -1 for WM_CREATE.
 LRESULT AfxCallWndProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Called inside a catch block of the event dispatch: tells the user in a message box, once the
+// event loop is back, "内存不足" for an allocation failure, the message of a CException (none
+// for a CUserException, whose user was told already) or the text of any other exception. The
+// exception is dealt with (a CException* deleted); nothing is thrown.
+void AfxReportDispatchException();
 
 // GWLP_WNDPROC only: the window's procedure; 0 for a handle that is not a window.
 LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex);

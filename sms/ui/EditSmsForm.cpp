@@ -9,6 +9,7 @@
 #include "core/StringUtil.h"
 #include "core/TextFileWriter.h"
 #include "links/CommDevice.h"
+#include "links/ui/TaskProgress.h"
 #include "platform/base/File.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/MessageBox.h"
@@ -27,6 +28,7 @@
 #include "ui/GroupTreeView.h"
 
 #include <algorithm>
+#include <new>
 
 IMPLEMENT_DYNCREATE(CEditSmsForm, CFormView)
 
@@ -1127,26 +1129,74 @@ void CEditSmsForm::OnImportRecipients() {
                     this);
     if (dlg.DoModal() != IDOK)
         return;
-    CStringList lines;
-    if (!ReadLines(dlg.GetPathName(), lines))
+    ImportRecipients(dlg.GetPathName(), dlg.GetFileName());
+}
+
+void CEditSmsForm::ImportRecipients(const CString& strPath, const CString& strFileName) {
+    CStdioFile file;
+    if (!file.Open(strPath, CFile::modeRead | CFile::shareDenyWrite))
         return;
-    const int nColumns = m_batchList.GetHeaderCtrl()->GetItemCount();
-    m_batchList.SetRedraw(FALSE);
-    for (POSITION pos = lines.GetHeadPosition(); pos != nullptr;) {
-        const CString& line = lines.GetNext(pos);
-        if (line.IsEmpty())
-            continue;
-        CStringList fields;
-        SplitString(line, fields, ",");
-        // Imported rows are taken as they stand: none of the checks applies.
-        POSITION f = fields.GetHeadPosition();
-        const int nRow = m_batchList.InsertItem(m_batchList.GetItemCount(), fields.GetNext(f));
-        for (int c = 1; c < nColumns && f != nullptr; ++c)
-            m_batchList.SetItemText(nRow, c, fields.GetNext(f));
+    ULONGLONG nLength = 0;
+    try {
+        nLength = file.GetLength();
+    } catch (CException* e) {
+        e->Delete();
+        return;
     }
+    if (nLength > kMaxRecipientFile) {
+        CString text;
+        text.Format("所选的文件大于一次可以导入的上限（%d MB），没有导入任何收信人。\n"
+                    "请将它分成几个较小的文件后再分别导入。",
+                    (int)(kMaxRecipientFile >> 20));
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const int nColumns = m_batchList.GetHeaderCtrl()->GetItemCount();
+    const int nFirstNew = m_batchList.GetItemCount();
+    CString strRefusal;
+    bool bStopped = false;
+    m_batchList.SetRedraw(FALSE);
+    try {
+        // The window shows for a file that takes more than a moment to read; it is gone before
+        // anything is said.
+        CTaskProgress progress(this, "导入收信人", "正在导入:", strFileName, 256 * 1024);
+        CString line;
+        for (int nLines = 0; file.ReadString(line);) {
+            if (++nLines % 256 == 0 && !progress.Step(file.GetPosition(), nLength)) {
+                bStopped = true;
+                break;
+            }
+            if (line.IsEmpty())
+                continue;
+            if (m_batchList.GetItemCount() >= kMaxImportedRows) {
+                strRefusal.Format("所选的文件中的收信人太多：收信人列表最多可以有%d行，没有导入"
+                                  "任何收信人。\n请将它分成几个较小的文件后再分别导入。",
+                                  kMaxImportedRows);
+                break;
+            }
+            CStringList fields;
+            SplitString(line, fields, ",");
+            // Imported rows are taken as they stand: none of the checks applies.
+            POSITION f = fields.GetHeadPosition();
+            const int nRow = m_batchList.InsertItem(m_batchList.GetItemCount(), fields.GetNext(f));
+            for (int c = 1; c < nColumns && f != nullptr; ++c)
+                m_batchList.SetItemText(nRow, c, fields.GetNext(f));
+        }
+    } catch (CException* e) {
+        e->Delete();
+        strRefusal = "读取所选的文件时出错，没有导入任何收信人。";
+    } catch (const std::bad_alloc&) {
+        strRefusal = "内存不足，无法导入所选的文件，没有导入任何收信人。";
+    }
+    // Stopped, refused or failed: the list is as it was before the import.
+    if (bStopped || !strRefusal.IsEmpty())
+        for (int i = m_batchList.GetItemCount() - 1; i >= nFirstNew; --i)
+            m_batchList.DeleteItem(i);
     m_batchList.SetRedraw(TRUE);
     ForgetNumbers();
     UpdateRowCount();
+    if (!strRefusal.IsEmpty())
+        AfxMessageBox(strRefusal, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CEditSmsForm::OnSendMail() {

@@ -91,6 +91,12 @@ public:
     static constexpr UINT WM_WRITING_ENDED = 0x400 + 81, WM_PICK_BEGIN = 0x450, WM_PICK_END = 0x451;
     // Results of AddRecipient.
     enum { AddEmpty = -1, AddDuplicate = -2, AddIllegal = -3 };
+    // Importing recipients from a text file: a larger file is refused before any of it is read
+    // (a list of 100,000 names and numbers is about 2 MB), and an import that would leave more
+    // rows in the batch list than kMaxImportedRows adds none. Rows are added as the file is read,
+    // so that the memory taken is that of the rows kept.
+    static constexpr ULONGLONG kMaxRecipientFile = 4ull << 20;
+    static constexpr int kMaxImportedRows = 200000;
 
     CEditSmsForm();
     ~CEditSmsForm() override;
@@ -183,6 +189,9 @@ protected:
     void OnDiscard();
     void OnExportRecipients();
     void OnImportRecipients();
+    // Adds a row for each non-empty line of the file; a long reading shows the progress window,
+    // whose 取消 leaves the list as it was, as do a read error and the bounds (with a message).
+    void ImportRecipients(const CString& strPath, const CString& strFileName);
     void OnSendMail();
     void OnMailInfo();
     void OnGenerator();

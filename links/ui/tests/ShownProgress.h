@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 #include "links/ui/DlgSendSmsProgress.h"
@@ -12,4 +13,12 @@ inline CDlgSendSmsProgress* ReadingProgress() {
             dlg != nullptr && w->isVisible())
             return dlg;
     return nullptr;
+}
+
+// Stops the work from its window as a user does: with Escape, or a click on 取消.
+inline void StopFromProgress(CDlgSendSmsProgress* dlg, bool escape) {
+    if (escape)
+        QTest::keyClick(dlg->GetWidget(), Qt::Key_Escape);
+    else
+        QTest::mouseClick(dlg->GetDlgItem(IDCANCEL)->GetWidget(), Qt::LeftButton);
 }

@@ -5,6 +5,7 @@
 #include "platform/base/tests/TempFolder.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/HeaderCtrl.h"
+#include "links/ui/tests/ShownProgress.h"
 
 #include <QCoreApplication>
 #include <QAbstractScrollArea>
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QInputMethodEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -335,6 +337,126 @@ TEST_F(ComposeFormTest, RecipientsExportAsColumnsJoinedByCommasAndImportUnchecke
     EXPECT_EQ(Row(1), (std::vector<std::string>{"乙", ""}));
     EXPECT_EQ(Row(2), (std::vector<std::string>{"丙", "13712345678"}));
     EXPECT_EQ(Item(CEditSmsForm::IDC_ROW_COUNT), "3");
+}
+
+// A file over the bound is refused before a byte of it is read, with the bound named; one of the
+// bound's size is read. An import that would leave more rows than the list takes adds none; one
+// that leaves exactly that many is taken whole.
+TEST_F(ComposeFormTest, ImportingRecipientsRefusesAFileOverTheBoundsAndAddsNothing) {
+    test_folders::TempDir dir;
+    const CString path = (dir.str() + "/list.txt").c_str();
+    onDialog = [&](CDialog& d) {
+        static_cast<CFileDialog&>(d).Answer(path);
+        d.EndDialog(IDOK);
+    };
+    auto import = [&] {
+        shown.clear();
+        form->SendMessage(WM_COMMAND, CEditSmsForm::ID_IMPORT_RECIPIENTS);
+    };
+    form->SetOption(CEditSmsForm::OptEmail, FALSE);
+    form->GetBatchList().DeleteAllItems();
+    form->AddRecipient("原有", "13700000000", FALSE);
+
+    // Two rows, the second one long enough to make the file the bound's size exactly.
+    std::string bytes = "甲,13711111111\n";
+    bytes += std::string(CEditSmsForm::kMaxRecipientFile - bytes.size(), 'x');
+    for (bool over : {true, false}) {
+        SCOPED_TRACE(over ? "one byte over" : "at the bound");
+        std::ofstream(path.GetString(), std::ios::binary) << bytes << (over ? "x" : "");
+        import();
+        if (over) {
+            ASSERT_EQ(1u, shown.size());
+            EXPECT_NE(-1, shown[0].text.Find("4 MB")) << shown[0].text.GetString();
+            EXPECT_NE(-1, shown[0].text.Find("没有导入任何收信人"));
+            EXPECT_EQ(1, form->GetRowCount());
+        } else {
+            EXPECT_TRUE(shown.empty());
+            ASSERT_EQ(3, form->GetRowCount());
+            EXPECT_EQ(Row(1), (std::vector<std::string>{"甲", "13711111111"}));
+            EXPECT_EQ(CEditSmsForm::kMaxRecipientFile - 15,
+                      (ULONGLONG)form->GetBatchList().GetItemText(2, 0).GetLength());
+            form->GetBatchList().DeleteItem(2);
+            form->GetBatchList().DeleteItem(1);
+        }
+    }
+
+    // Rows: with the one there, the list may take kMaxImportedRows - 1 more (empty lines cost
+    // nothing), and not one beyond.
+    for (int extra : {1, 0}) {
+        SCOPED_TRACE(extra ? "one row too many" : "exactly as many as the list takes");
+        std::string rows;
+        for (int i = 0; i < CEditSmsForm::kMaxImportedRows - 1 + extra; ++i)
+            rows += (i % 1000 == 0 ? "\n\n" : "") + std::to_string(i) + "\n";
+        std::ofstream(path.GetString(), std::ios::binary) << rows;
+        import();
+        if (extra) {
+            ASSERT_EQ(1u, shown.size());
+            EXPECT_NE(-1, shown[0].text.Find("200000")) << shown[0].text.GetString();
+            EXPECT_EQ(1, form->GetRowCount());
+            EXPECT_EQ(Item(CEditSmsForm::IDC_ROW_COUNT), "1");
+        } else {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_EQ(CEditSmsForm::kMaxImportedRows, form->GetRowCount());
+            EXPECT_EQ(
+                Row(CEditSmsForm::kMaxImportedRows - 1),
+                (std::vector<std::string>{std::to_string(CEditSmsForm::kMaxImportedRows - 2), ""}));
+        }
+    }
+    form->GetBatchList().DeleteAllItems();
+}
+
+// A long reading shows in the progress window, which keeps being served; its 取消 (clicked) or
+// Escape stops the import and leaves the list as it was, without a word. Left alone, the same
+// file is imported whole.
+TEST_F(ComposeFormTest, ImportingALongRecipientListShowsProgressAndStopsOnCancel) {
+    test_folders::TempDir dir;
+    const CString path = (dir.str() + "/many.txt").c_str();
+    const int nRows = 40000;
+    {
+        std::ofstream out(path.GetString(), std::ios::binary);
+        for (int i = 0; i < nRows; ++i)
+            out << CString("新人").GetString() << i << ",1370000" << (1000 + i % 9000) << "\n";
+    }
+    form->SetOption(CEditSmsForm::OptEmail, FALSE);
+    form->GetBatchList().DeleteAllItems();
+    form->AddRecipient("原有", "13700000000", FALSE);
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "取消");
+        bool stopped = false;
+        CString caption;
+        auto stopWhenShown = [&] {
+            CDlgSendSmsProgress* dlg = ReadingProgress();
+            ASSERT_NE(nullptr, dlg) << "the window shows while the file is read";
+            dlg->GetWindowText(caption);
+            StopFromProgress(dlg, escape);
+            stopped = true;
+        };
+        onDialog = [&](CDialog& d) {
+            static_cast<CFileDialog&>(d).Answer(path);
+            QTimer::singleShot(0, stopWhenShown);
+            d.EndDialog(IDOK);
+        };
+        shown.clear();
+        form->SendMessage(WM_COMMAND, CEditSmsForm::ID_IMPORT_RECIPIENTS);
+        EXPECT_TRUE(stopped);
+        EXPECT_STREQ("导入收信人", caption);
+        EXPECT_TRUE(shown.empty());
+        ASSERT_EQ(1, form->GetRowCount());
+        EXPECT_EQ(Row(0), (std::vector<std::string>{"原有", "13700000000"}));
+        EXPECT_EQ(Item(CEditSmsForm::IDC_ROW_COUNT), "1");
+        Pump();
+        EXPECT_EQ(nullptr, ReadingProgress()) << "the window is gone";
+    }
+    onDialog = [&](CDialog& d) {
+        static_cast<CFileDialog&>(d).Answer(path);
+        d.EndDialog(IDOK);
+    };
+    form->SendMessage(WM_COMMAND, CEditSmsForm::ID_IMPORT_RECIPIENTS);
+    ASSERT_EQ(nRows + 1, form->GetRowCount());
+    EXPECT_EQ(Row(nRows), (std::vector<std::string>{"新人39999", "13700004999"}));
+    Pump();
+    EXPECT_EQ(nullptr, ReadingProgress());
+    form->GetBatchList().DeleteAllItems();
 }
 
 TEST_F(ComposeFormTest, TheMailListIsEncodedSoThatNoDataAddsMailFields) {
