@@ -1,6 +1,7 @@
 #include "notes/ui/DlgExportRtftxt.h"
 
 #include "platform/base/File.h"
+#include "platform/base/OsPath.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/RichEditCtrl.h"
@@ -66,7 +67,8 @@ BOOL CDlgExportRtftxt::CheckFileName() {
     CFileStatus status;
     if (!CFile::GetStatus(m_strFileName, status))
         return TRUE;
-    return AfxMessageBox("文件 " + m_strFileName + " 已经存在。要替换它吗？",
+    return AfxMessageBox("文件 " + DisplayPathFromProgramPath(m_strFileName) +
+                             " 已经存在。要替换它吗？",
                          MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
