@@ -1568,8 +1568,9 @@ TEST_F(NotesProgramTest, ARightClickInsideTheSelectionKeepsItForTheMenu) {
 namespace {
 
 // The group's menu in the notebook tree, worked from the keyboard with nothing on the
-// clipboard: P is shared by 新建页 and the greyed 粘贴, so it makes the new page at once.
-TEST_F(NotesProgramTest, AMenuLetterSharedOnlyWithAGreyedItemRunsTheOtherOne) {
+// clipboard: P is shared by 新建页 and the greyed 粘贴, so it only moves to 新建页, which Return
+// then runs.
+TEST_F(NotesProgramTest, AMenuLetterSharedWithAGreyedItemOnlyMovesToTheOtherOne) {
     QGuiApplication::clipboard()->clear();
     Open o = OpenPage();
     ASSERT_NE(o.tree, nullptr);
@@ -1580,6 +1581,7 @@ TEST_F(NotesProgramTest, AMenuLetterSharedOnlyWithAGreyedItemRunsTheOtherOne) {
     CRect rc;
     ASSERT_TRUE(treeCtrl.GetItemRect((HTREEITEM)work->GetTreeItem(), &rc, TRUE));
     bool pasteGreyed = false;
+    int pagesAfterLetter = -1;
     QObject context;
     QTimer::singleShot(50, &context, [&] {
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -1593,6 +1595,10 @@ TEST_F(NotesProgramTest, AMenuLetterSharedOnlyWithAGreyedItemRunsTheOtherOne) {
                     if (group->GetMenuItemID(i) == ID_EDIT_PASTE)
                         pasteGreyed = !popup->actions()[i]->isEnabled();
         QTest::keyClicks(popup, "p");
+        Pump();
+        pagesAfterLetter = work->GetContentCount(FALSE, TRUE);
+        if (QApplication::activePopupWidget() == popup)
+            QTest::keyClick(popup, Qt::Key_Return);
     });
     QTimer::singleShot(2000, &context, [] {
         if (QWidget* popup = QApplication::activePopupWidget())
@@ -1605,6 +1611,7 @@ TEST_F(NotesProgramTest, AMenuLetterSharedOnlyWithAGreyedItemRunsTheOtherOne) {
         treeCtrl.EndEditLabelNow(FALSE);
     Pump();
     EXPECT_TRUE(pasteGreyed);
+    EXPECT_EQ(pagesAfterLetter, pages) << "the letter alone makes nothing";
     EXPECT_EQ(work->GetContentCount(FALSE, TRUE), pages + 1);
     answers = {IDNO, IDNO, IDNO};
     EXPECT_TRUE(ExitProgram(*o.app));

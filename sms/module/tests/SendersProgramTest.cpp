@@ -732,14 +732,15 @@ TEST_F(SendersProgramTest, DeletingAnAccountClosesItAndKeepsItsFileUnlessTheUser
     EXPECT_EQ(app->GetCommHost().GetActiveSender(), &doc->GetSender()) << "the next is active";
     EXPECT_TRUE(OnDisk(first));
 
-    // A box's menu deletes its account too ("d": 删除信箱 is off on a standard box). Modified,
-    // the account is asked to be saved; Cancel there keeps it open with its change.
+    // A box's menu deletes its account too ("d" moves to 删除, as 删除信箱 is off on a standard
+    // box, and Return runs it). Modified, the account is asked to be saved; Cancel there keeps it
+    // open with its change.
     auto* outbox = static_cast<_CSmsBox*>(doc->GetRootBox().FindSubBoxByType(1));
     outbox->AddSubBox("留存", CMsgBoxBase::BOX_USER);
     doc->SetModifiedFlag(TRUE);
     shown.clear();
     answers = {IDNO, IDCANCEL};
-    TypeIntoItemMenu((HTREEITEM)outbox->GetTreeItem(), "d");
+    TypeIntoItemMenu((HTREEITEM)outbox->GetTreeItem(), "d\r");
     ASSERT_EQ(2u, shown.size());
     EXPECT_NE(shown[0].text.Find("尚未保存的更改"), -1) << "what 是 would throw away is said";
     EXPECT_NE(shown[1].text.Find("是否保存对"), -1) << shown[1].text.GetString();
@@ -819,9 +820,9 @@ TEST_F(SendersProgramTest, AccountPropertiesShowTheAccountsPagesFromABox) {
             << text.GetString();
     }
 
-    // "p" runs 帐户属性 in a box's menu while there is nothing to paste.
+    // "p" moves to 帐户属性 in a box's menu while 粘贴 is greyed; Return runs it.
     CRightPaneFrame* pane = app->GetMainFrame()->GetRightPane();
-    TypeIntoItemMenu(hOutbox, "p");
+    TypeIntoItemMenu(hOutbox, "p\r");
     EXPECT_EQ(tree->GetTreeCtrl().GetSelectedItem(), hAccount);
     auto* form = dynamic_cast<CSenderForm*>(pane->GetView(1, CRightPaneFrame::KindSenders));
     ASSERT_NE(form, nullptr);
