@@ -107,12 +107,13 @@ CString KeepDamagedStore(const CString& path, const CString& reason) {
     to += ".bad";
     std::filesystem::rename(from, to, ec);
     CString text;
+    const CString shown = DisplayPathFromProgramPath(path);
     if (ec)
-        text.Format("收到的短信存放文件“%s”无法读取(%s)，请检查该文件。", path.GetString(),
+        text.Format("收到的短信存放文件“%s”无法读取(%s)，请检查该文件。", shown.GetString(),
                     reason.GetString());
     else
-        text.Format("收到的短信存放文件“%s”无法读取(%s)，已改名保存为“%s.bad”。", path.GetString(),
-                    reason.GetString(), path.GetString());
+        text.Format("收到的短信存放文件“%s”无法读取(%s)，已改名保存为“%s.bad”。", shown.GetString(),
+                    reason.GetString(), shown.GetString());
     return text;
 }
 
@@ -762,13 +763,14 @@ BOOL CCommDevice::SaveIncomingSms() {
     if (root.IsSmsListEmpty()) {
         if (!DeleteIncomingFile()) {
             if (m_pHost)
-                m_pHost->ReportError("无法删除收到的短信存放文件“" + path + "”。");
+                m_pHost->ReportError("无法删除收到的短信存放文件“" +
+                                     DisplayPathFromProgramPath(path) + "”。");
             return FALSE;
         }
     } else if (!doc->OnSaveDocument(path)) {
         if (m_pHost)
-            m_pHost->ReportError("无法保存收到的短信到文件“" + path + "”(" + doc->m_strFailure +
-                                 ")，原来的文件未被改动。");
+            m_pHost->ReportError("无法保存收到的短信到文件“" + DisplayPathFromProgramPath(path) +
+                                 "”(" + doc->m_strFailure + ")，原来的文件未被改动。");
         return FALSE;
     }
     m_written = std::move(current);

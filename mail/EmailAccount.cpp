@@ -272,7 +272,7 @@ void CEmailAccount::OnAttachmentUnreadable(CEmailMessage* pMessage, const CStrin
                 pMessage == nullptr || pMessage->m_strSubject.IsEmpty()
                     ? "（无主题）"
                     : (LPCTSTR)pMessage->m_strSubject,
-                (LPCTSTR)strPath,
+                (LPCTSTR)DisplayPathFromProgramPath(strPath),
                 static_cast<unsigned>(MAIL_ATTACHMENT_LIMIT / (1024 * 1024)));
     m_unreadable.Add(text);
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build needs; does nothing when they are all there.
 set -e
-PKGS="cmake g++ make ninja-build pkg-config qt6-base-dev libgl-dev libicu-dev libgtest-dev libgmock-dev fonts-wqy-microhei libcurl4-openssl-dev tinyproxy xvfb libglib2.0-bin desktop-file-utils shared-mime-info"
+PKGS="cmake g++ make ninja-build pkg-config qt6-base-dev libgl-dev libicu-dev libgtest-dev libgmock-dev fonts-wqy-microhei libcurl4-openssl-dev tinyproxy xvfb libglib2.0-bin desktop-file-utils shared-mime-info xdg-utils"
 # LibreOffice reads the RTF the program writes, as an independent check in the tests.
 PKGS="$PKGS libreoffice-writer-nogui"
 # Pandoc writes RTF of a second, simpler dialect for the notes' import tests.

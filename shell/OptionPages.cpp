@@ -94,8 +94,14 @@ void CPageOptionGeneral::OnOK() {
     g.m_bMiniToTray = m_bMiniToTray;
     g.m_bCloseToTray = m_bCloseToTray;
     g.m_bOneInstance = m_bOneInstance;
+    const BOOL bAssocChanged = !g.m_bAssocFiles != !m_bAssocFiles;
     g.m_bAssocFiles = m_bAssocFiles;
     g.Save();
+    // The desktop follows the choice at once: the program is made the application for its files,
+    // or taken out again.
+    if (bAssocChanged)
+        if (CSmsApp* app = AfxGetSmsApp())
+            app->SetFileAssociation(m_bAssocFiles);
     if (CSmsApp* app = AfxGetSmsApp())
         if (CMainFrame* frame = app->GetMainFrame(); frame && frame->GetSafeHwnd())
             frame->ShowTrayIcon(m_bTrayIcon);

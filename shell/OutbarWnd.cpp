@@ -24,6 +24,8 @@ const CString g_strNoCaption;
 constexpr COLORREF kHotCaption = RGB(0, 0, 255);
 constexpr COLORREF kModernCaption = RGB(14, 25, 106);
 constexpr COLORREF kTabCaption = RGB(7, 30, 129);
+// The caption of a folder whose window is busy.
+constexpr COLORREF kBusyCaption = RGB(192, 0, 0);
 constexpr COLORREF kTabFrom = RGB(238, 246, 254);
 constexpr COLORREF kTabTo = RGB(183, 214, 245);
 constexpr COLORREF kTabToHot = RGB(227, 240, 255);
@@ -227,6 +229,20 @@ void COutbarWnd::ShowFolderOf(CWnd* pWnd) {
         }
 }
 
+void COutbarWnd::SetFolderBusyOf(CWnd* pWnd, BOOL bBusy) {
+    for (int i = 0; pWnd != nullptr && i < GetFolderCount(); ++i)
+        if (GetFolderWnd(i) == pWnd) {
+            m_folders[(size_t)i].bBusy = bBusy ? 1 : 0;
+            if (m_hWnd)
+                Invalidate();
+            return;
+        }
+}
+
+BOOL COutbarWnd::IsFolderBusy(int i) const {
+    return i >= 0 && i < m_nFolders && m_folders[(size_t)i].bBusy;
+}
+
 void COutbarWnd::ActivateFolderWnd(int i) {
     CWnd* pWnd = GetFolderWnd(i);
     if (!pWnd || !pWnd->GetSafeHwnd())
@@ -356,6 +372,16 @@ COLORREF COutbarWnd::DisabledText() const {
     return GetSysColor(COLOR_GRAYTEXT);
 }
 
+COLORREF COutbarWnd::CaptionColor(int i, COLORREF normal) const {
+    // A busy folder is closed off while it works (the other folders' trees do that), yet it is
+    // the one the user has to come back to: it says so whether it can be chosen or not.
+    if (IsFolderBusy(i))
+        return kBusyCaption;
+    if (!m_bEnabled || !IsFolderEnabled(i))
+        return DisabledText();
+    return normal;
+}
+
 CFont* COutbarWnd::GetBoldFont() {
     if (!m_boldFont.GetSafeHandle()) {
         LOGFONT lf{};
@@ -409,9 +435,7 @@ void COutbarWnd::DrawDrawerButton(CDC* pDC, const CRect& rect, int i, BOOL bHot)
     pDC->Draw3dRect(&r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
     r.DeflateRect(1, 1);
     pDC->Draw3dRect(&r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-    COLORREF text = bHot ? kHotCaption : GetSysColor(COLOR_WINDOWTEXT);
-    if (!m_bEnabled || !IsFolderEnabled(i))
-        text = DisabledText();
+    const COLORREF text = CaptionColor(i, bHot ? kHotCaption : GetSysColor(COLOR_WINDOWTEXT));
     CFont* pOld = pDC->SelectObject(GetBoldFont());
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(text);
@@ -427,10 +451,9 @@ void COutbarWnd::DrawModernButton(CDC* pDC, const CRect& rect, int i, BOOL bHot)
     DrawRoundGradientBox(pDC, rect, bHot, RGB(255, 255, 255), p.border, p.top, p.bottom,
                          p.bottomActive, p.corner, p.cornerEdge, p.line1, p.line2, p.sideFrom,
                          p.sideTo);
-    const BOOL bEnabled = m_bEnabled && IsFolderEnabled(i);
     CFont* pOld = pDC->SelectObject(GetBoldFont());
     pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(bEnabled ? kModernCaption : DisabledText());
+    pDC->SetTextColor(CaptionColor(i, kModernCaption));
     CRect t(rect);
     pDC->DrawText(m_folders[(size_t)i].strCaption, &t,
                   DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -462,9 +485,7 @@ void COutbarWnd::DrawTabButton(CDC* pDC, const CRect& rect, int i, BOOL bHot) {
     }
     DrawLineGdiPlus(pDC, CPoint(r.left, r.bottom - 1), CPoint(r.right - 1, r.bottom - 1), kTabLine);
 
-    COLORREF text = (bHot && !selected) ? kHotCaption : kTabCaption;
-    if (!m_bEnabled || !IsFolderEnabled(i))
-        text = DisabledText();
+    const COLORREF text = CaptionColor(i, (bHot && !selected) ? kHotCaption : kTabCaption);
     CFont* pOld = pDC->SelectObject(GetVerticalFont());
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(text);

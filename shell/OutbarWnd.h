@@ -38,6 +38,9 @@ public:
         int bView = 0;
         CWnd* pWnd = nullptr;
         int bDisabled = 0;
+        // Its window is in the middle of something (a message being written): the button says so.
+        // Not archived: it lasts as long as that work.
+        int bBusy = 0;
         // The handle pWnd had: a page whose window has gone (and whose object went with it) is
         // found no more.
         HWND hWnd = nullptr;
@@ -74,6 +77,8 @@ public:
     void SetFolderCaption(int i, LPCTSTR lpszCaption, BOOL bRelayout = FALSE) override;
     void EnableFolder(int i, BOOL bEnable) override;
     void ShowFolderOf(CWnd* pWnd) override;
+    void SetFolderBusyOf(CWnd* pWnd, BOOL bBusy) override;
+    BOOL IsFolderBusy(int i) const;
     // A folder that does not exist counts as disabled.
     BOOL IsFolderEnabled(int i) const;
 
@@ -122,6 +127,9 @@ protected:
     static CFont* GetVerticalFont();
     BOOL IsDrawn(int i) const;
     COLORREF DisabledText() const;
+    // The caption colour of folder i's button: the busy colour while its window is busy, else
+    // grey when it cannot be chosen, else the style's colour.
+    COLORREF CaptionColor(int i, COLORREF normal) const;
 
     void OnPaint();
     BOOL OnEraseBkgnd(CDC* pDC);

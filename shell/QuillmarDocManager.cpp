@@ -1,5 +1,6 @@
 #include "shell/QuillmarDocManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -299,16 +300,113 @@ bool WriteIfChanged(const fs::path& path, const std::string& text, bool& changed
     return WriteDesktopFile(path, text);
 }
 
+// Runs one of the desktop's database tools on a folder; FALSE when it is not there or failed.
+bool RunDesktopTool(const char* name, const fs::path& folder) {
+    std::string tool = name, where = folder.string();
+    char* argv[] = {tool.data(), where.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, tool.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Brings the desktop's database of types up to date with the package; a desktop without the
 // tool reads the package when its own database is next built.
 void UpdateMimeDatabase(const fs::path& mimeFolder) {
-    std::string tool = "update-mime-database", folder = mimeFolder.string();
-    char* argv[] = {tool.data(), folder.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, tool.c_str(), nullptr, nullptr, argv, environ) != 0)
+    RunDesktopTool("update-mime-database", mimeFolder);
+}
+
+// The applications folder's cache of which desktop entry opens which type, with our entry added
+// to (bAdd) or taken from the lines of our types; every other entry and line as it was.
+std::string MimeInfoCache(const std::string& held, const std::vector<std::string>& types,
+                          bool bAdd) {
+    const std::string section = "[MIME Cache]", entry = CQuillmarDocManager::kDesktopEntry;
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(held);
+        std::string line;
+        while (std::getline(in, line))
+            lines.push_back(line);
+    }
+    std::vector<std::string> out, missing = bAdd ? types : std::vector<std::string>{};
+    bool inSection = false, found = false;
+    auto addMissing = [&] {
+        for (const std::string& type : missing)
+            out.push_back(type + "=" + entry + ";");
+        missing.clear();
+    };
+    for (const std::string& line : lines) {
+        const bool header = !line.empty() && line[0] == '[';
+        if (header && inSection)
+            addMissing();
+        if (header)
+            inSection = line == section;
+        found = found || (header && inSection);
+        const size_t eq = line.find('=');
+        const std::string key = eq == std::string::npos ? std::string() : line.substr(0, eq);
+        if (!inSection || header || std::find(types.begin(), types.end(), key) == types.end()) {
+            out.push_back(line);
+            continue;
+        }
+        // The entries of one of our types: ours goes, and comes first again when added.
+        std::string value = bAdd ? entry + ";" : std::string();
+        std::istringstream entries(line.substr(eq + 1));
+        std::string one;
+        while (std::getline(entries, one, ';'))
+            if (!one.empty() && one != entry)
+                value += one + ";";
+        missing.erase(std::remove(missing.begin(), missing.end(), key), missing.end());
+        if (!value.empty())
+            out.push_back(key + "=" + value);
+    }
+    if (inSection)
+        addMissing();
+    if (!missing.empty()) {
+        if (!found) {
+            if (!out.empty() && !out.back().empty())
+                out.push_back("");
+            out.push_back(section);
+        }
+        addMissing();
+    }
+    std::string text;
+    for (const std::string& line : out)
+        text += line + "\n";
+    return text;
+}
+
+// Whether the applications folder's cache names our entry for each of the types.
+bool CacheListsUs(const std::string& cache, const std::vector<std::string>& types) {
+    const std::string entry = CQuillmarDocManager::kDesktopEntry;
+    for (const std::string& type : types) {
+        const size_t at = cache.find("\n" + type + "=");
+        const size_t end = at == std::string::npos ? at : cache.find('\n', at + 1);
+        const std::string line =
+            at == std::string::npos ? std::string() : cache.substr(at, end - at) + ";";
+        if (line.find("=" + entry + ";") == std::string::npos &&
+            line.find(";" + entry + ";") == std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+// Brings the applications folder's cache up to date, so that the desktop offers the program for
+// its types ("open with"): the desktop's own tool rebuilds it from every entry there; without the
+// tool our lines are written into it as the tool would write them.
+void UpdateDesktopDatabase(const fs::path& applications, const std::vector<std::string>& types,
+                           bool bAdd) {
+    if (RunDesktopTool("update-desktop-database", applications))
         return;
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const fs::path cache = applications / "mimeinfo.cache";
+    std::string held;
+    if (!CDocument::ReadOsFileContents(cache.string(), held) && !bAdd)
+        return;
+    const std::string text = MimeInfoCache(held, types, bAdd);
+    if (text != held)
+        WriteDesktopFile(cache, text);
 }
 
 } // namespace
@@ -319,8 +417,10 @@ const std::vector<SDesktopFileType>& CQuillmarDocManager::GetDesktopFileTypes() 
          581},
         {"Senders.Document", "application/x-quillmar-senders", "x-office-document", FALSE, 582},
         {"Notebook.Document", "application/x-quillmar-notebook", "x-office-document", FALSE, 583},
-        {"QuillmarPerson.Document", "application/x-quillmar-person", "x-office-address-book",
-         FALSE, 590},
+        {"QuillmarPerson.Document", "application/x-quillmar-person", "x-office-address-book", FALSE,
+         590},
+        {"QuillmarSchedule.Document", "application/x-quillmar-schedule", "x-office-calendar", FALSE,
+         507},
     };
     return types;
 }
@@ -387,9 +487,20 @@ BOOL CQuillmarDocManager::RegisterDesktopFileTypes() {
     // package changed or was never built.
     if (ok && (changed || !fs::exists(data / "mime" / "mime.cache")))
         UpdateMimeDatabase(data / "mime");
-    ok = WriteIfChanged(data / "applications" / kDesktopEntry, DesktopEntry(types, program, appIcon),
-                        changed) &&
-         ok;
+    bool entryChanged = false;
+    const bool entryWritten = WriteIfChanged(data / "applications" / kDesktopEntry,
+                                             DesktopEntry(types, program, appIcon), entryChanged);
+    ok = entryWritten && ok;
+    if (entryWritten) {
+        std::vector<std::string> mimeTypes;
+        for (const TypeToWrite& t : types)
+            mimeTypes.push_back(t.type->mimeType);
+        // The cache is refreshed when the entry changed or does not list the program yet.
+        std::string cache;
+        CDocument::ReadOsFileContents((data / "applications" / "mimeinfo.cache").string(), cache);
+        if (entryChanged || !CacheListsUs(cache, mimeTypes))
+            UpdateDesktopDatabase(data / "applications", mimeTypes, true);
+    }
     ok = WriteIfChanged(defaults, DefaultsList(defaults, types), changed) && ok;
     return ok;
 }
@@ -404,7 +515,12 @@ void CQuillmarDocManager::UnregisterShellFileTypes() {
     const bool hadPackage = fs::remove(data / kMimePackage, ec);
     if (hadPackage)
         UpdateMimeDatabase(data / "mime");
-    fs::remove(data / "applications" / kDesktopEntry, ec);
+    if (fs::remove(data / "applications" / kDesktopEntry, ec)) {
+        std::vector<std::string> mimeTypes;
+        for (const SDesktopFileType& t : GetDesktopFileTypes())
+            mimeTypes.push_back(t.mimeType);
+        UpdateDesktopDatabase(data / "applications", mimeTypes, false);
+    }
     fs::remove(data / kIconFolder / "apps" / (std::string(kAppIconName) + ".png"), ec);
     for (const SDesktopFileType& t : GetDesktopFileTypes())
         fs::remove(data / kIconFolder / "mimetypes" / (TypeIconName(t) + ".png"), ec);

@@ -1,8 +1,9 @@
 // The program's document manager. Its one addition is registering the document file types, so
-// that opening an address book, sender file, notebook or contact card from the desktop opens it
-// in the program: the types go into the profile's classes root, and the desktop learns them from a
-// shared-mime-info package, a desktop entry and the user's default application for these types,
-// all under the user's own XDG folders.
+// that opening an address book, sender file, notebook, schedule or contact card from the desktop
+// opens it in the program: the types go into the profile's classes root, and the desktop learns
+// them from a shared-mime-info package, a desktop entry (listed in the applications folder's
+// cache) and the user's default application for these types, all under the user's own XDG
+// folders.
 #pragma once
 
 #include "platform/gui/DocManager.h"
@@ -36,7 +37,7 @@ public:
     // desktop entry, the icons and our lines of the user's default applications.
     void UnregisterShellFileTypes() override;
 
-    // The program's four document types.
+    // The program's five document types.
     static const std::vector<SDesktopFileType>& GetDesktopFileTypes();
     // The names of what is written, under $XDG_DATA_HOME and $XDG_CONFIG_HOME.
     static const char* const kMimePackage;  // "mime/packages/quillmar.xml"

@@ -19,6 +19,7 @@
 #include "shell/AboutDlg.h"
 #include "shell/DlgNoticeBoard.h"
 #include "shell/MainFrm.h"
+#include "shell/OutbarWnd.h"
 #include "shell/QuillmarDocManager.h"
 #include "shell/ShellModule.h"
 #include "ui/FieldActionOpen.h"
@@ -47,7 +48,7 @@ public:
 
 // The program's document type strings (filter name, extension, type id, type name), one per
 // file type the desktop may hand the program.
-const UINT kFileTypeStrings[] = {81, 82, 83, 84};
+const UINT kFileTypeStrings[] = {81, 82, 83, 84, 85};
 
 // The type string whose extension is ext, 0 when none.
 UINT FindFileTypeString(const CString& ext) {
@@ -189,21 +190,12 @@ BOOL CSmsApp::InitInstance() {
     for (CShellModule* module : AfxGetShellModules()) {
         if (CDocTemplate* pTemplate = module->CreateDocTemplate()) {
             AddDocTemplate(pTemplate);
-            docManager.AddDocTemplate(pTemplate);
+            m_moduleTemplates.push_back(pTemplate);
         }
         module->RegisterViews();
     }
-    // The file types of modules that open their files themselves still reach the desktop's
-    // registration, described by the program's type strings.
     std::vector<std::unique_ptr<CDocTemplate>> typeTemplates;
-    for (CShellModule* module : AfxGetShellModules())
-        for (const CString& ext : module->GetExtensions())
-            if (!HasTemplateFor(docManager, ext))
-                if (UINT id = FindFileTypeString(ext)) {
-                    typeTemplates.push_back(
-                        std::make_unique<CMultiDocTemplate>(id, nullptr, nullptr, nullptr));
-                    docManager.AddDocTemplate(typeTemplates.back().get());
-                }
+    FillRegisteringManager(docManager, typeTemplates);
 
     LoadImageLists();
     LoadMenuIcons();
@@ -458,6 +450,32 @@ void CSmsApp::AddToRecentFileList(LPCTSTR lpszPathName) {
         list->Add(path);
 }
 
+void CSmsApp::FillRegisteringManager(CQuillmarDocManager& manager,
+                                     std::vector<std::unique_ptr<CDocTemplate>>& typeTemplates) {
+    for (CDocTemplate* pTemplate : m_moduleTemplates)
+        manager.AddDocTemplate(pTemplate);
+    // The file types of modules that open their files themselves still reach the desktop's
+    // registration, described by the program's type strings.
+    for (CShellModule* module : AfxGetShellModules())
+        for (const CString& ext : module->GetExtensions())
+            if (!HasTemplateFor(manager, ext))
+                if (UINT id = FindFileTypeString(ext)) {
+                    typeTemplates.push_back(
+                        std::make_unique<CMultiDocTemplate>(id, nullptr, nullptr, nullptr));
+                    manager.AddDocTemplate(typeTemplates.back().get());
+                }
+}
+
+void CSmsApp::SetFileAssociation(BOOL bOn) {
+    CRegisteringDocManager manager;
+    std::vector<std::unique_ptr<CDocTemplate>> typeTemplates;
+    FillRegisteringManager(manager, typeTemplates);
+    if (bOn)
+        manager.RegisterShellFileTypes(TRUE);
+    else
+        manager.UnregisterShellFileTypes();
+}
+
 BOOL CSmsApp::CanCloseApplication(CString& reason) {
     if (!m_commDevice.CanClose(reason))
         return FALSE;
@@ -516,22 +534,40 @@ void CSmsApp::OnNoticeBoard() {
     dlg.DoModal();
 }
 
-void CSmsApp::OnRecentFile(UINT nID) {
-    CRecentFileList* list = nullptr;
-    UINT first = 0;
-    if (nID >= ID_RECENT_SENDER_FIRST && nID < ID_RECENT_SENDER_FIRST + kRecentFiles) {
-        list = m_pRecentSenderList;
-        first = ID_RECENT_SENDER_FIRST;
-    } else if (nID >= ID_RECENT_NOTE_FIRST && nID < ID_RECENT_NOTE_FIRST + kRecentFiles) {
-        list = m_pRecentNoteList;
-        first = ID_RECENT_NOTE_FIRST;
-    } else if (nID >= ID_RECENT_SCHEDULE_FIRST && nID < ID_RECENT_SCHEDULE_FIRST + kRecentFiles) {
-        list = m_pRecentScheduleList;
-        first = ID_RECENT_SCHEDULE_FIRST;
-    } else {
-        list = m_pRecentFileList;
-        first = ID_FILE_MRU_FIRST;
+CRecentFileList* CSmsApp::RecentListOfCommand(UINT nID, UINT* pFirst) const {
+    const struct {
+        CRecentFileList* list;
+        UINT first;
+    } kinds[] = {{m_pRecentFileList, ID_FILE_MRU_FIRST},
+                 {m_pRecentSenderList, ID_RECENT_SENDER_FIRST},
+                 {m_pRecentNoteList, ID_RECENT_NOTE_FIRST},
+                 {m_pRecentScheduleList, ID_RECENT_SCHEDULE_FIRST}};
+    for (const auto& k : kinds)
+        if (nID >= k.first && nID < k.first + kRecentFiles) {
+            if (pFirst)
+                *pFirst = k.first;
+            return k.list;
+        }
+    return nullptr;
+}
+
+UINT CSmsApp::RecentCommandOfFolder() const {
+    const COutbarWnd* bar = m_pMainFrame ? m_pMainFrame->GetOutbar() : nullptr;
+    switch (bar ? bar->GetSelFolder() : -1) {
+    case FolderSms:
+        return ID_RECENT_SENDER_FIRST;
+    case FolderNotes:
+        return ID_RECENT_NOTE_FIRST;
+    case FolderCalendar:
+        return ID_RECENT_SCHEDULE_FIRST;
+    default:
+        return ID_FILE_MRU_FIRST;
     }
+}
+
+void CSmsApp::OnRecentFile(UINT nID) {
+    UINT first = 0;
+    CRecentFileList* list = RecentListOfCommand(nID, &first);
     int index = (int)(nID - first);
     if (!list || index >= list->GetSize() || (*list)[index].IsEmpty())
         return;
@@ -542,11 +578,27 @@ void CSmsApp::OnRecentFile(UINT nID) {
 }
 
 void CSmsApp::OnUpdateRecentFile(CCmdUI* pCmdUI) {
-    CRecentFileList* list = pCmdUI->m_nID == ID_RECENT_SENDER_FIRST     ? m_pRecentSenderList
-                            : pCmdUI->m_nID == ID_RECENT_NOTE_FIRST     ? m_pRecentNoteList
-                            : pCmdUI->m_nID == ID_RECENT_SCHEDULE_FIRST ? m_pRecentScheduleList
-                                                                        : m_pRecentFileList;
-    if (list)
+    CMenu* menu = pCmdUI->m_pMenu;
+    const UINT wanted = RecentCommandOfFolder();
+    if (menu && pCmdUI->m_nID != wanted) {
+        // The menu shows the list of the folder in front: the items of the list shown before go,
+        // and its first item becomes the placeholder of the wanted list.
+        CString placeholder;
+        for (UINT first : {(UINT)ID_FILE_MRU_FIRST, (UINT)ID_RECENT_SENDER_FIRST,
+                           (UINT)ID_RECENT_NOTE_FIRST, (UINT)ID_RECENT_SCHEDULE_FIRST})
+            if (CRecentFileList* list = RecentListOfCommand(first); list && placeholder.IsEmpty())
+                placeholder = list->m_strOriginal;
+        if (placeholder.IsEmpty()) // no list has filled a menu yet: the item is as loaded
+            menu->GetMenuString(pCmdUI->m_nIndex, placeholder, MF_BYPOSITION);
+        while (pCmdUI->m_nIndex + 1 < (UINT)menu->GetMenuItemCount() &&
+               RecentListOfCommand(menu->GetMenuItemID((int)pCmdUI->m_nIndex + 1)))
+            menu->DeleteMenu(pCmdUI->m_nIndex + 1, MF_BYPOSITION);
+        menu->ModifyMenu(pCmdUI->m_nIndex, MF_BYPOSITION | MF_STRING | MF_GRAYED, wanted,
+                         placeholder);
+        pCmdUI->m_nID = wanted;
+        pCmdUI->m_nIndexMax = menu->GetMenuItemCount();
+    }
+    if (CRecentFileList* list = RecentListOfCommand(pCmdUI->m_nID))
         list->UpdateMenu(pCmdUI);
     else
         pCmdUI->Enable(FALSE);

@@ -43,6 +43,9 @@ public:
     void SetStartFiles(const std::vector<CString>& files);
     // Whether the program may close now; a refusal may fill the reason.
     BOOL CanCloseApplication(CString& reason);
+    // Makes the program the desktop's application for its document types, or takes it out again
+    // (the option "AssocFiles" turned on or off).
+    void SetFileAssociation(BOOL bOn);
     // The one manager of short messages and phone, and its link to the main window.
     CCommDevice& GetCommDevice() { return m_commDevice; }
     CMainWndCommHost& GetCommHost() { return m_commHost; }
@@ -92,10 +95,22 @@ protected:
     void OnCheckVersion();
     // The silent check: started once, its result taken in on a later idle pass.
     void IdleVersionCheck();
+    // The templates of this run and those of the type strings of the modules' other file kinds
+    // (kept in typeTemplates) into a manager that registers them with the desktop.
+    void FillRegisteringManager(CQuillmarDocManager& manager,
+                                std::vector<std::unique_ptr<CDocTemplate>>& typeTemplates);
     void OnRecentFile(UINT nID);
     void OnUpdateRecentFile(CCmdUI* pCmdUI);
+    // The recent-file list whose commands hold nID, and its first command; null for none.
+    CRecentFileList* RecentListOfCommand(UINT nID, UINT* pFirst = nullptr) const;
+    // The first command of the list of the documents the folder in front keeps: sender files in
+    // the short messages, notebooks in the notes, schedule files in the calendar, address books
+    // elsewhere.
+    UINT RecentCommandOfFolder() const;
     DECLARE_MESSAGE_MAP()
 
+    // The templates the modules made at this start (the document manager owns them).
+    std::vector<CDocTemplate*> m_moduleTemplates;
     BOOL m_bCommandsEnabled = TRUE;
     BOOL m_bRunning = FALSE;
     CMainFrame* m_pMainFrame = nullptr;

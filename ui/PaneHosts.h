@@ -63,6 +63,9 @@ public:
     // Brings the folder whose window is pWnd to the front (a tree whose mode ended while the
     // user looked at another folder shows itself again).
     virtual void ShowFolderOf(CWnd* /*pWnd*/) {}
+    // Shows on the button of the folder whose window is pWnd that the window is busy (a message
+    // being written, an account being edited) until it is cleared again.
+    virtual void SetFolderBusyOf(CWnd* /*pWnd*/, BOOL /*bBusy*/) {}
 };
 
 // The main window's keyboard filter: a view whose command ran from an accelerator key (Close with

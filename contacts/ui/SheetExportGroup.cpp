@@ -3,6 +3,7 @@
 #include "contacts/GroupExport.h"
 #include "core/FileUtil.h"
 #include "platform/base/File.h"
+#include "platform/base/OsPath.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/MessageBox.h"
 
@@ -74,7 +75,8 @@ BOOL ExportGroup(_CGroup* pGroup, int nFormat, const CArray<int, int>& currentCo
         if (!path.IsEmpty() && !(page.m_bPathConfirmed && page.m_strConfirmedPath == path) &&
             CFile::GetStatus(path, status)) {
             CString question;
-            question.Format("文件“%s”已经存在。\n要替换它吗？", (LPCTSTR)path);
+            question.Format("文件“%s”已经存在。\n要替换它吗？",
+                            (LPCTSTR)DisplayPathFromProgramPath(path));
             if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
                 continue;
         }

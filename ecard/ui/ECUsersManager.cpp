@@ -8,6 +8,7 @@
 #include "ecard/ui/ECFrame.h"
 #include "ecard/ui/ECWizardRegister.h"
 #include "platform/base/File.h"
+#include "platform/base/OsPath.h"
 #include "platform/base/Profile.h"
 #include "platform/base/Sync.h"
 #include "platform/gui/Frame.h"
@@ -231,7 +232,8 @@ BOOL CECUsersManager::SetAsideDamagedFile(UINT nUid) {
         return FALSE;
     }
     CString text;
-    text.Format("用户%u的资料文件已损坏，无法读取。原文件已保留为\"%s\"。", nUid, (LPCTSTR)kept);
+    text.Format("用户%u的资料文件已损坏，无法读取。原文件已保留为\"%s\"。", nUid,
+                (LPCTSTR)DisplayPathFromProgramPath(kept));
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return TRUE;
 }

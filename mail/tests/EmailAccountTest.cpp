@@ -3,6 +3,8 @@
 // and sending through a real SMTP server on loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -767,12 +769,15 @@ TEST_F(EmailAccountSendTest, TheServerTakesItOrTheMailStaysInTheOutbox) {
 }
 
 // A mail whose attached file is gone by the time it is sent stays in the outbox, and the user is
-// told which file could not be read; a refusal is not made of it.
+// told which file could not be read, named as the system writes it (the mail keeps it in the
+// program's own form, with backslashes); a refusal is not made of it.
 TEST_F(EmailAccountSendTest, AMailWhoseAttachmentIsGoneStaysInTheOutbox) {
     std::vector<std::string> told;
     CEmailAccount::SetSendFailureHandler(
         [&](CEmailAccount*, const CString& text) { told.emplace_back((LPCTSTR)text); });
     const std::string path = m_dir.str() + "/报价单.xls";
+    std::string kept = path;
+    std::replace(kept.begin(), kept.end(), '/', '\\');
     WriteBytes(OsPathFromProgramPath(path.c_str()), "price");
     DWORD id;
     {
@@ -780,7 +785,7 @@ TEST_F(EmailAccountSendTest, AMailWhoseAttachmentIsGoneStaysInTheOutbox) {
         SetUpAccount(*account, peer.Port());
         CEmailMessage* m = NewMail("报价");
         account->FillSender(m->m_sender);
-        m->AddAttachment(path.c_str());
+        m->AddAttachment(kept.c_str());
         std::filesystem::remove(OsPathFromProgramPath(path.c_str()));
         auto* frame = static_cast<FakeFrame*>(account->Compose(nullptr));
         frame->message = m;

@@ -111,7 +111,8 @@ BOOL CDlgExportRtftxt::CheckFileName() {
     CFileStatus status;
     if (!CFile::GetStatus(m_strFileName, status))
         return TRUE;
-    return AfxMessageBox("文件 " + DisplayPathFromProgramPath(m_strFileName) + " 已经存在。要替换它吗？",
+    return AfxMessageBox("文件 " + DisplayPathFromProgramPath(m_strFileName) +
+                             " 已经存在。要替换它吗？",
                          MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

@@ -295,7 +295,8 @@ BOOL CWordPadView::ImportFromFile(LPCTSTR lpszPath, int nFormat, CString* pstrEr
                                   CString* pstrLeftOut) {
     if (pstrLeftOut != nullptr)
         pstrLeftOut->Empty();
-    const CString unreadable = CString("导入失败：无法读取文件 ") + lpszPath + "。";
+    const CString shown = DisplayPathFromProgramPath(lpszPath);
+    const CString unreadable = "导入失败：无法读取文件 " + shown + "。";
     auto fail = [pstrError](const CString& reason) {
         if (pstrError != nullptr)
             *pstrError = reason;
@@ -317,7 +318,7 @@ BOOL CWordPadView::ImportFromFile(LPCTSTR lpszPath, int nFormat, CString* pstrEr
     }
     // Anything else taken as RTF would replace the page with its bytes as text.
     if ((nFormat & SF_RTF) && !RtfHasHeader(bytes.data(), bytes.size()))
-        return fail(CString("导入失败：文件 ") + lpszPath + " 不是 RTF 格式的文件，页面没有改动。");
+        return fail("导入失败：文件 " + shown + " 不是 RTF 格式的文件，页面没有改动。");
     if (!ReadStreamText(nFormat, CString(bytes.data(), (int)bytes.size()), "导入文件", lpszPath))
         return fail(CString()); // stopped by the user: the page is as it was
     GetRichEditCtrl().SetModify(TRUE);
@@ -463,7 +464,8 @@ void CWordPadView::OnExport() {
     if (dlg.DoModal() != IDOK)
         return;
     if (!ExportToFile(dlg.m_strFileName, dlg.GetStreamFlags())) {
-        AfxMessageBox("导出失败：无法写入文件 " + DisplayPathFromProgramPath(dlg.m_strFileName) + "。",
+        AfxMessageBox("导出失败：无法写入文件 " + DisplayPathFromProgramPath(dlg.m_strFileName) +
+                          "。",
                       MB_ICONEXCLAMATION);
         return;
     }

@@ -1,6 +1,7 @@
 #include "platform/gui/RecentFileList.h"
 
 #include "platform/base/Gbk.h"
+#include "platform/base/OsPath.h"
 #include "platform/base/Profile.h"
 #include "platform/gui/DocTemplate.h"
 #include "platform/gui/Menu.h"
@@ -59,7 +60,8 @@ void CRecentFileList::WriteList() {
 BOOL CRecentFileList::GetDisplayName(CString& strName, int nIndex, LPCTSTR, int, BOOL) const {
     if (nIndex < 0 || nIndex >= m_nSize || m_arrNames[nIndex].IsEmpty())
         return FALSE;
-    const CString& path = m_arrNames[nIndex];
+    // Shown as the system writes it; the entry itself stays as it was stored.
+    const CString path = DisplayPathFromProgramPath(m_arrNames[nIndex]);
     if (path.GetLength() <= m_nMaxDisplayLength) {
         strName = path;
         return TRUE;

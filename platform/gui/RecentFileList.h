@@ -30,8 +30,9 @@ public:
     virtual void Remove(int nIndex);
     virtual void ReadList();
     virtual void WriteList();
-    // The name shown for an entry: the whole path when it fits in nMaxDispLen, else the file
-    // name alone, else the file name shortened with "...". FALSE for an empty entry.
+    // The name shown for an entry, its path as the system writes it: the whole path when it fits
+    // in nMaxDispLen, else the file name alone, else the file name shortened with "...". FALSE
+    // for an empty entry.
     virtual BOOL GetDisplayName(CString& strName, int nIndex, LPCTSTR lpszCurDir, int nCurDir,
                                 BOOL bAtLeastName = TRUE) const;
     // Replaces the menu item being updated by "&1 name", "&2 name", ... (one per used entry), or

@@ -32,6 +32,9 @@
 #include "ui/KovMenu.h"
 
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QPainter>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -452,6 +455,96 @@ TEST_F(MainFrameTest, FilesOpenInTheirModulesByExtension) {
     app = Start();
     ASSERT_TRUE(app);
     EXPECT_EQ((*app->m_pRecentSenderList)[0], "/d/x.SDR") << "kept across starts";
+    ASSERT_TRUE(Exit(*app));
+}
+
+// 文件 > 最近的文件 lists the files of the kind the folder in front keeps; the entry's digit opens
+// it.
+TEST_F(MainFrameTest, TheFileMenuListsTheRecentFilesOfTheFolderInFront) {
+    CTestModule notes{FolderNotes, {".ntp"}, "notes"};
+    CTestModule calendar{FolderCalendar, {".sch"}, "calendar"};
+    AfxRegisterShellModule(&notes);
+    AfxRegisterShellModule(&calendar);
+    auto app = Start();
+    ASSERT_TRUE(app);
+    CMainFrame* frame = app->GetMainFrame();
+    for (const char* path : {"/d/亲友.sms", "/d/旧.sdr", "/d/我的.sdr", "/d/日记.ntp"})
+        app->AddToRecentFileList(path);
+    QWidget* top = frame->GetWidget();
+    // Opens 文件 with Alt+F, as a user does.
+    auto openFileMenu = [&]() -> QMenu* {
+        top->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(top));
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : top;
+        QTest::keyPress(from, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyPress(from, Qt::Key_F, Qt::AltModifier);
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (popup) {
+            QTest::keyRelease(popup, Qt::Key_F, Qt::AltModifier);
+            QTest::keyRelease(popup, Qt::Key_Alt, Qt::NoModifier);
+        }
+        return popup;
+    };
+    // The recent-file items of 文件 as the menu shows them now; a greyed one is marked "(灰)".
+    auto recentItems = [&] {
+        std::vector<std::string> items;
+        CMenu* file = frame->GetMenu()->GetSubMenu(0);
+        for (int i = 0; i < file->GetMenuItemCount(); ++i) {
+            UINT id = file->GetMenuItemID(i);
+            bool recent = false;
+            for (UINT first : {(UINT)ID_FILE_MRU_FIRST, (UINT)ID_RECENT_SENDER_FIRST,
+                               (UINT)ID_RECENT_NOTE_FIRST, (UINT)ID_RECENT_SCHEDULE_FIRST})
+                recent = recent || (id >= first && id < first + 16);
+            if (!recent)
+                continue;
+            CString text;
+            file->GetMenuString(i, text, MF_BYPOSITION);
+            if (file->GetMenuState(i, MF_BYPOSITION) & MF_GRAYED)
+                text += "(灰)";
+            items.push_back((LPCTSTR)text);
+        }
+        return items;
+    };
+    const struct {
+        int folder;
+        std::vector<std::string> items;
+        const char* opened; // the event of the first entry's digit, or null for a greyed list
+    } rows[] = {
+        {FolderSms, {"&1 /d/我的.sdr", "&2 /d/旧.sdr"}, "senders open /d/我的.sdr folder 1"},
+        {FolderNotes, {"&1 /d/日记.ntp"}, "notes open /d/日记.ntp folder 2"},
+        {FolderCalendar, {"最近的文件(灰)"}, nullptr},
+        {FolderAddressBook, {"&1 /d/亲友.sms"}, "contacts open /d/亲友.sms folder 0"},
+        {FolderSms, {"&1 /d/我的.sdr", "&2 /d/旧.sdr"}, "senders open /d/我的.sdr folder 1"},
+    };
+    COutbarWnd* bar = frame->GetOutbar();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.folder);
+        CRect rc;
+        ASSERT_TRUE(bar->GetButtonRect(r.folder, rc));
+        QTest::mouseClick(bar->GetWidget(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(rc.CenterPoint().x, rc.CenterPoint().y));
+        Pump();
+        ASSERT_EQ(bar->GetSelFolder(), r.folder);
+        QMenu* popup = openFileMenu();
+        ASSERT_NE(popup, nullptr);
+        Pump();
+        EXPECT_EQ(recentItems(), r.items);
+        g_events.clear();
+        if (r.opened) {
+            QTest::keyClicks(popup, "1");
+            Pump();
+            EXPECT_EQ(g_events, std::vector<std::string>{r.opened});
+        } else {
+            QTest::keyClick(popup, Qt::Key_Escape);
+            Pump();
+            EXPECT_TRUE(g_events.empty());
+        }
+        if (QWidget* still = QApplication::activePopupWidget())
+            QTest::keyClick(still, Qt::Key_Escape);
+        if (auto* menuBar = top->findChild<QMenuBar*>(); menuBar && menuBar->hasFocus())
+            QTest::keyClick(menuBar, Qt::Key_Escape);
+        Pump();
+    }
     ASSERT_TRUE(Exit(*app));
 }
 

@@ -23,12 +23,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 using test_net::Reply;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -287,6 +289,37 @@ TEST_F(OptionSheetTest, GeneralPageWritesTheAutostartEntry) {
     PressOK();
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(CQuillmarOptions::IsAutoStartSet());
+}
+
+// Ticking "程序运行时自动关联相关文件" makes the program the desktop's application for its files at
+// once, listed in the applications folder's cache; unticking it takes the program out again.
+TEST_F(OptionSheetTest, TheAssociationBoxRegistersTheFilesAtOnceAndTakesThemBack) {
+    test_folders::ScopedEnv data{"XDG_DATA_HOME", (dir.path() / "data").string()};
+    const fs::path apps = dir.path() / "data" / "applications";
+    auto cache = [&] {
+        std::ifstream in(apps / "mimeinfo.cache");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        Open();
+        CWnd* box = Page(0).GetDlgItem(CPageOptionGeneral::IDC_ASSOC_FILES);
+        ASSERT_NE(box, nullptr);
+        QWidget* w = box->GetWidget();
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(6, w->height() / 2));
+        Pump();
+        EXPECT_EQ(static_cast<CButton*>(box)->GetCheck() == BST_CHECKED, on);
+        PressOK();
+        CloseSheet();
+        EXPECT_EQ((int)Fresh().GetProfileInt("General", "AssocFiles", -1), on ? 1 : 0);
+        EXPECT_EQ(fs::exists(apps / "quillmar.desktop"), on);
+        for (const char* type :
+             {"application/x-quillmar-addressbook", "application/x-quillmar-senders"})
+            EXPECT_EQ(cache().find(std::string(type) + "=quillmar.desktop;") != std::string::npos,
+                      on)
+                << type << "\n"
+                << cache();
+    }
 }
 
 TEST_F(OptionSheetTest, FileListPageShowsOpenAndPresetFilesAndChecksPaths) {

@@ -1,3 +1,4 @@
+#include "platform/base/Gbk.h"
 #include "platform/base/Profile.h"
 #include "platform/base/tests/TempFolder.h"
 #include "platform/gui/CommandLineInfo.h"
@@ -15,6 +16,7 @@
 #include <QXmlStreamReader>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -38,6 +40,8 @@ const char* const kTemplates[] = {
     "\nSendersView\nSendersView\n发信人文件 (*.sdr)\n.sdr\nSenders.Document\n墨川发信人文件",
     "\nNotebookView\nNotebookView\n记事本文件 (*.ntp)\n.ntp\nNotebook.Document\n墨川记事本文件",
     "\nPersonView\nPersonView\n联系人文件 (*.psn)\n.psn\nQuillmarPerson.Document\n墨川联系人文件",
+    "\nScheduleView\nScheduleView\n任务日程文件 (*.sch)\n.sch\nQuillmarSchedule.Document\n"
+    "墨川任务日程文件",
 };
 const char* const kProgram = "/opt/墨川/quillmar";
 
@@ -142,7 +146,8 @@ TEST_F(DocManagerTest, EachTypeGetsItsNameIconCommandsAndExtension) {
     } rows[] = {{"Receivers.Document", "墨川通讯录文件", ".sms"},
                 {"Senders.Document", "墨川发信人文件", ".sdr"},
                 {"Notebook.Document", "墨川记事本文件", ".ntp"},
-                {"QuillmarPerson.Document", "墨川联系人文件", ".psn"}};
+                {"QuillmarPerson.Document", "墨川联系人文件", ".psn"},
+                {"QuillmarSchedule.Document", "墨川任务日程文件", ".sch"}};
     const std::string command = std::string(kProgram) + " /dde";
     for (const Row& r : rows) {
         std::string t = r.type;
@@ -212,6 +217,7 @@ TEST_F(DocManagerTest, RegisteringTwiceLeavesTheSameKeysAndFiles) {
                     "application/x-quillmar-senders=quillmar.desktop\n"
                     "application/x-quillmar-notebook=quillmar.desktop\n"
                     "application/x-quillmar-person=quillmar.desktop\n"
+                    "application/x-quillmar-schedule=quillmar.desktop\n"
                     "text/plain=editor.desktop\n\n[Added Associations]\n"
                     "image/png=viewer.desktop;\n")
         << "other types keep their applications";
@@ -291,6 +297,7 @@ TEST_F(DocManagerTest, TheDesktopSeesOurTypesAndLeavesOtherSmsFilesAlone) {
         {write("a.sdr", current), "application/x-quillmar-senders"},
         {write("a.ntp", current), "application/x-quillmar-notebook"},
         {write("a.psn", current), "application/x-quillmar-person"},
+        {write("a.sch", current), "application/x-quillmar-schedule"},
         {write("no-extension", current), "application/x-quillmar-addressbook"},
     };
     for (const Row& r : rows)
@@ -302,6 +309,93 @@ TEST_F(DocManagerTest, TheDesktopSeesOurTypesAndLeavesOtherSmsFilesAlone) {
     }
     std::string rom = Run("gio mime application/x-sms-rom");
     EXPECT_EQ(rom.find("quillmar.desktop"), std::string::npos) << rom;
+}
+
+// Once the types are registered the desktop offers the program for each of them ("open with",
+// which reads the applications folder's cache), with the desktop's tool for that cache or without
+// it, and every type reads as the kind of document it is; once they are unregistered the program
+// is offered no more. Another program's entry for one of our types stays throughout.
+TEST_F(DocManagerTest, TheDesktopOffersTheProgramForItsTypesUntilTheyAreUnregistered) {
+    if (!HaveTool("gio") || !HaveTool("xdg-mime") || !HaveTool("update-desktop-database") ||
+        !HaveTool("update-mime-database"))
+        FAIL() << "the desktop tools are not installed (scripts/install-deps.sh installs them)";
+    // The desktop lists only applications whose program exists: this test program stands in.
+    CQuillmarDocManager::SetProgramPathForTesting(nullptr);
+    const fs::path data = dir.path() / "data", apps = data / "applications";
+    const fs::path noTools = dir.path() / "no-tools";
+    fs::create_directories(noTools);
+    const struct {
+        const char* how;
+        std::string path; // where the program looks for the desktop's tools
+    } cases[] = {{"with the desktop's tools", std::getenv("PATH") ? std::getenv("PATH") : ""},
+                 {"without them", noTools.string()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        fs::remove_all(data);
+        fs::remove_all(dir.path() / "config");
+        fs::create_directories(apps);
+        std::ofstream(apps / "other.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %f\n"
+               "MimeType=application/x-quillmar-notebook;\n";
+        std::ofstream(apps / "mimeinfo.cache")
+            << "[MIME Cache]\napplication/x-quillmar-notebook=other.desktop;\n";
+        {
+            test_folders::ScopedEnv path{"PATH", c.path};
+            manager.RegisterShellFileTypes(TRUE);
+        }
+        for (const SDesktopFileType& t : CQuillmarDocManager::GetDesktopFileTypes()) {
+            std::string out = Run(std::string("gio mime ") + t.mimeType);
+            const size_t listed = out.find("Registered applications:");
+            EXPECT_NE(listed, std::string::npos) << t.mimeType << "\n" << out;
+            EXPECT_NE(out.find("\tquillmar.desktop\n", listed), std::string::npos)
+                << t.mimeType << "\n"
+                << out;
+            EXPECT_EQ(Run(std::string("xdg-mime query default ") + t.mimeType),
+                      "quillmar.desktop\n")
+                << t.mimeType;
+        }
+        EXPECT_NE(Run("gio mime application/x-quillmar-notebook").find("\tother.desktop\n"),
+                  std::string::npos);
+        {
+            test_folders::ScopedEnv path{"PATH", c.path};
+            manager.UnregisterShellFileTypes();
+        }
+        for (const SDesktopFileType& t : CQuillmarDocManager::GetDesktopFileTypes()) {
+            std::string out = Run(std::string("gio mime ") + t.mimeType);
+            EXPECT_EQ(out.find("quillmar.desktop"), std::string::npos) << t.mimeType << "\n" << out;
+            EXPECT_EQ(
+                Run(std::string("xdg-mime query default ") + t.mimeType).find("quillmar.desktop"),
+                std::string::npos)
+                << t.mimeType;
+        }
+        EXPECT_NE(Run("gio mime application/x-quillmar-notebook").find("\tother.desktop\n"),
+                  std::string::npos)
+            << "another program's entry stays";
+    }
+
+    // Every kind of document is a type of its own with its name, as the desktop's database
+    // describes it to file managers and file dialogs.
+    manager.RegisterShellFileTypes(TRUE);
+    const struct {
+        const char* file;
+        const char* type;
+        const char* comment;
+    } kinds[] = {{"a.sms", "application/x-quillmar-addressbook", "墨川通讯录文件"},
+                 {"a.sdr", "application/x-quillmar-senders", "墨川发信人文件"},
+                 {"a.ntp", "application/x-quillmar-notebook", "墨川记事本文件"},
+                 {"a.psn", "application/x-quillmar-person", "墨川联系人文件"},
+                 {"a.sch", "application/x-quillmar-schedule", "墨川任务日程文件"}};
+    for (const auto& k : kinds) {
+        std::string bytes("\x3c\x00\x01\x00\x01", 5);
+        bytes.resize(64, '\x5a');
+        std::ofstream(dir.path() / k.file, std::ios::binary) << bytes;
+        EXPECT_EQ(ContentType(dir.path() / k.file), k.type) << k.file;
+        const std::string described = FileText(data / "mime" / (std::string(k.type) + ".xml"));
+        EXPECT_NE(described.find(std::string("<comment>") + GbkToUtf8(k.comment) + "</comment>"),
+                  std::string::npos)
+            << k.type << "\n"
+            << described;
+    }
 }
 
 // The user's own lines for our types outside the defaults (an application added beside ours, one
@@ -323,6 +417,7 @@ TEST_F(DocManagerTest, OurTypesLinesInOtherSectionsOfTheUsersListStay) {
               "application/x-quillmar-senders=quillmar.desktop\n"
               "application/x-quillmar-notebook=quillmar.desktop\n"
               "application/x-quillmar-person=quillmar.desktop\n"
+              "application/x-quillmar-schedule=quillmar.desktop\n"
               "text/plain=editor.desktop\n"
               "\n[Removed Associations]\n"
               "application/x-quillmar-senders=other.desktop;\n");

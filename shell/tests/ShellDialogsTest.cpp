@@ -6,7 +6,10 @@
 #include "ui/DlgViewInfo.h"
 #include "testsupport/NetTestEnv.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -216,6 +219,30 @@ TEST_F(ShellDialogsTest, AboutBoxScrollsItsCreditsAndStopsOnEveryWayOut) {
         EXPECT_EQ(support.Left(7), "mailto:");
     }
     EXPECT_TRUE(opened.empty()) << "nothing opened without a click on a link";
+}
+
+// The about box's button to the e-card log-in is named as the menus name that log-in, with the
+// same letter: Alt+E ends the box for the log-in.
+TEST_F(ShellDialogsTest, AboutBoxNamesTheECardLogInAsTheMenusDo) {
+    CAboutDlg dlg;
+    CString text;
+    QObject context;
+    AfxSetModalDialogHook([&](CDialog& d) {
+        d.GetDlgItemText(CAboutDlg::IDC_ECARD_LOGIN, text);
+        // Should the letter do nothing, the box ends as OK would.
+        HWND box = d.GetSafeHwnd();
+        QTimer::singleShot(2000, &context, [box] {
+            if (auto* open = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(box)))
+                open->EndDialog(IDOK);
+        });
+        CWnd* ok = d.GetDlgItem(IDOK);
+        d.GotoDlgCtrl(ok);
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : ok->GetWidget();
+        QTest::keyClick(from, Qt::Key_E, Qt::AltModifier);
+    });
+    EXPECT_EQ(dlg.DoModal(), 1021);
+    AfxSetModalDialogHook(nullptr);
+    EXPECT_EQ(text, "登录电子名片(&E)...");
 }
 
 } // namespace

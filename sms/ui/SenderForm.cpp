@@ -440,6 +440,8 @@ ON_COMMAND(ID_CONFIRM, &CSenderForm::Confirm)
 ON_COMMAND(ID_CANCEL_EDIT, &CSenderForm::CancelEdit)
 ON_UPDATE_COMMAND_UI(ID_CONFIRM, &CSenderForm::OnUpdateEditCommand)
 ON_UPDATE_COMMAND_UI(ID_CANCEL_EDIT, &CSenderForm::OnUpdateEditCommand)
+ON_COMMAND(ID_RELOAD, &CSenderForm::OnTakenCommand)
+ON_COMMAND(ID_IGNORED, &CSenderForm::OnTakenCommand)
 END_MESSAGE_MAP()
 
 CSenderForm::CSenderForm()

@@ -166,9 +166,19 @@ protected:
 class CSenderForm : public CView, public CIRightPaneView {
     DECLARE_DYNCREATE(CSenderForm)
 public:
-    enum : UINT { ID_CONFIRM = 32821, ID_CANCEL_EDIT = 32822, IDC_LIST = 1180, IDC_FRAME = 1181,
-                  IDC_HELP_TEXT = 1183,
-                  IDC_PENDING_HINT = 1184, IDC_FIRST_PAGE = 2000 };
+    // ID_RELOAD and ID_IGNORED are commands the other forms act on; this form takes them without
+    // effect, so that they never go on to the tree behind it (whose reload commits the pages).
+    enum : UINT {
+        ID_CONFIRM = 32821,
+        ID_CANCEL_EDIT = 32822,
+        ID_RELOAD = 32793,
+        ID_IGNORED = 32797,
+        IDC_LIST = 1180,
+        IDC_FRAME = 1181,
+        IDC_HELP_TEXT = 1183,
+        IDC_PENDING_HINT = 1184,
+        IDC_FIRST_PAGE = 2000
+    };
     // Shown while changes wait: the tree and its commands are closed off until then, and the
     // user is told why and how to go on.
     static constexpr const char* kPendingHint =
@@ -215,6 +225,7 @@ protected:
     void OnListChange();
     LRESULT OnPageChanged(WPARAM wParam, LPARAM lParam);
     void OnUpdateEditCommand(CCmdUI* pCmdUI);
+    void OnTakenCommand() {}
     DECLARE_MESSAGE_MAP()
 
     CPageSenderAccount m_account;

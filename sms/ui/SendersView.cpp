@@ -921,9 +921,11 @@ void CSendersView::EnterBusy(BOOL bDisableParent, int nPaneMode) {
     EnableCommands(FALSE);
     if (CFrameWnd* pFrame = GetParentFrame())
         pFrame->SendMessage(WM_VIEW_BUSY, 100, 0);
-    if (pBar != nullptr)
+    if (pBar != nullptr) {
+        pBar->SetFolderBusyOf(this, TRUE);
         for (int i = 2; i < pBar->GetFolderCount(); ++i)
             pBar->EnableFolder(i, FALSE);
+    }
     m_nSavedPaneMode = m_nPaneMode;
     m_nPaneMode = nPaneMode;
 }
@@ -942,6 +944,7 @@ void CSendersView::LeaveBusy() {
     // The user may have gone to the address book to pick recipients: the pane shows this
     // tree's item again, so the bar shows this tree again.
     if (auto* pBar = dynamic_cast<CINavigationBarHost*>(GetParent())) {
+        pBar->SetFolderBusyOf(this, FALSE);
         pBar->ShowFolderOf(this);
         pBar->LayoutFolderWnds();
     }
@@ -1245,6 +1248,12 @@ BOOL CSendersView::OnCmdMsg(UINT nID, int nCode, void* pExtra,
                             AFX_CMDHANDLERINFO* pHandlerInfo) {
     if ((nID != ID_RELOAD_PAGES && nID != ID_CONFIRM_PAGES) || m_nPaneMode == PaneWriting)
         return CMessageAccountTreeView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    // The view in the pane has the reload first: the account's form takes it without effect, so
+    // that it never commits the pages a user has not confirmed.
+    if (nID == ID_RELOAD_PAGES && m_pRightPane != nullptr)
+        if (CView* pView = m_pRightPane->GetCurrentView();
+            pView != nullptr && pView->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+            return TRUE;
     // Whether the command is on is the views' to say (the form: while a page holds a change).
     CQuillmarBaseDoc* pDoc = GetSelectedDocument();
     if (nCode != (int)CN_COMMAND || pHandlerInfo != nullptr || pDoc == nullptr)

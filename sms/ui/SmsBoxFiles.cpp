@@ -2,6 +2,7 @@
 
 #include "contacts/CsvSource.h"
 #include "core/TextFileWriter.h"
+#include "platform/base/OsPath.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/MessageBox.h"
 #include "sms/Sms.h"
@@ -61,10 +62,10 @@ BOOL ExportBoxAsCards(_CSmsBox* pBox, CWnd* pParent) {
         AfxMessageBox(LoadText(342), MB_OK | MB_ICONINFORMATION);
         return TRUE;
     case SMS_CARDS_CANNOT_CREATE:
-        text.Format(LoadText(376), path.GetString());
+        text.Format(LoadText(376), DisplayPathFromProgramPath(path).GetString());
         break;
     default:
-        text.Format(LoadText(377), path.GetString());
+        text.Format(LoadText(377), DisplayPathFromProgramPath(path).GetString());
         break;
     }
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);

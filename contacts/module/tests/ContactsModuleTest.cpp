@@ -127,6 +127,43 @@ TEST_F(ContactsModuleTest, TheFirstFolderOpensCreatesSavesAndClosesBooks) {
     EXPECT_EQ(module.GetTree(), nullptr);
 }
 
+// The tree's menu of its top item lists the address books opened last under 最近的文件; an
+// entry's digit opens the book again.
+TEST_F(ContactsModuleTest, TheTopItemsMenuReopensARecentBook) {
+    auto app = Start();
+    ASSERT_TRUE(app);
+    CLeftView* tree = module.GetTree();
+    ASSERT_NE(tree, nullptr);
+    const CString book = WriteBook("family.sms", "我的通讯录", "王芳");
+    app->AddToRecentFileList(book);
+    ASSERT_EQ(tree->GetFileCount(), 0);
+    CTreeCtrl& ctrl = tree->GetTreeCtrl();
+    CRect rc;
+    ASSERT_TRUE(ctrl.GetItemRect(ctrl.GetRootItem(), &rc, TRUE));
+    QObject context;
+    QTimer::singleShot(50, &context, [] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (popup == nullptr)
+            return;
+        QTest::keyClicks(popup, "f"); // 最近的文件 comes before 查找, which shares the letter
+        QTest::keyClick(popup, Qt::Key_Right);
+        auto* sub = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (sub != nullptr && sub != popup)
+            QTest::keyClicks(sub, "1");
+    });
+    QTimer::singleShot(3000, &context, [] {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    QTest::mouseClick(ctrl.GetWidget(), Qt::RightButton, Qt::NoModifier,
+                      QPoint(rc.CenterPoint().x, rc.CenterPoint().y));
+    Pump();
+    ASSERT_EQ(tree->GetFileCount(), 1);
+    EXPECT_TRUE(IsSameProgramPath(tree->GetFileAt(0)->strPath, book));
+    answers = {IDNO};
+    EXPECT_TRUE(Exit(*app));
+}
+
 // The book dialogs (open, new and save) start in the home folder until a book was opened, made or
 // saved; then they start in the folder of the last one, whichever way it came.
 TEST_F(ContactsModuleTest, BookDialogsStartAtHomeThenWhereTheLastBookWas) {

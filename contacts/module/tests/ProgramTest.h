@@ -99,8 +99,8 @@ protected:
     }
 
     // The keys typed into the next pop-up menu that comes up while the answer lives ('\r' is
-    // Return; a letter two enabled entries share only selects the first). A menu left open is
-    // closed after 3 s, so that it cannot hang the test.
+    // Return; a letter two entries share, greyed or not, only selects the first enabled one). A
+    // menu left open is closed after 3 s, so that it cannot hang the test.
     static std::unique_ptr<QObject> TypeIntoNextMenu(const char* keys) {
         auto context = std::make_unique<QObject>();
         std::string typed = keys;

@@ -2280,8 +2280,9 @@ TEST_F(NotesProgramTest, ARightClickInsideTheSelectionKeepsItForTheMenu) {
 namespace {
 
 // The group's menu in the notebook tree, worked from the keyboard with nothing on the
-// clipboard: P is shared by 新建页 and the greyed 粘贴, so it makes the new page at once.
-TEST_F(NotesProgramTest, AMenuLetterSharedOnlyWithAGreyedItemRunsTheOtherOne) {
+// clipboard: P is shared by 新建页 and the greyed 粘贴, so it only moves to 新建页, which Return
+// then runs.
+TEST_F(NotesProgramTest, AMenuLetterSharedWithAGreyedItemOnlyMovesToTheOtherOne) {
     QGuiApplication::clipboard()->clear();
     Open o = OpenPage();
     ASSERT_NE(o.tree, nullptr);
@@ -2292,6 +2293,7 @@ TEST_F(NotesProgramTest, AMenuLetterSharedOnlyWithAGreyedItemRunsTheOtherOne) {
     CRect rc;
     ASSERT_TRUE(treeCtrl.GetItemRect((HTREEITEM)work->GetTreeItem(), &rc, TRUE));
     bool pasteGreyed = false;
+    int pagesAfterLetter = -1;
     QObject context;
     QTimer::singleShot(50, &context, [&] {
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -2305,6 +2307,10 @@ TEST_F(NotesProgramTest, AMenuLetterSharedOnlyWithAGreyedItemRunsTheOtherOne) {
                     if (group->GetMenuItemID(i) == ID_EDIT_PASTE)
                         pasteGreyed = !popup->actions()[i]->isEnabled();
         QTest::keyClicks(popup, "p");
+        Pump();
+        pagesAfterLetter = work->GetContentCount(FALSE, TRUE);
+        if (QApplication::activePopupWidget() == popup)
+            QTest::keyClick(popup, Qt::Key_Return);
     });
     QTimer::singleShot(2000, &context, [] {
         if (QWidget* popup = QApplication::activePopupWidget())
@@ -2317,6 +2323,7 @@ TEST_F(NotesProgramTest, AMenuLetterSharedOnlyWithAGreyedItemRunsTheOtherOne) {
         treeCtrl.EndEditLabelNow(FALSE);
     Pump();
     EXPECT_TRUE(pasteGreyed);
+    EXPECT_EQ(pagesAfterLetter, pages) << "the letter alone makes nothing";
     EXPECT_EQ(work->GetContentCount(FALSE, TRUE), pages + 1);
     answers = {IDNO, IDNO, IDNO};
     EXPECT_TRUE(ExitProgram(*o.app));

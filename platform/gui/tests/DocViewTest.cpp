@@ -420,6 +420,18 @@ TEST_F(DocViewTest, RecentFilesMoveToTheFrontAndSurviveInTheProfile) {
     CRecentFileList empty(0, "y", "File%d", 2);
     EXPECT_FALSE(empty.GetDisplayName(shown, 0, nullptr, 0));
 
+    // An entry kept in the program's own form (backslashes) is shown as the system writes it,
+    // and kept as it was.
+    QTemporaryDir folder;
+    const CString osForm = CString(folder.path().toLatin1().constData()) + "/亲友.sms";
+    CString programForm = osForm;
+    programForm.Replace('/', '\\');
+    CRecentFileList wide(0, "w", "File%d", 2, 260);
+    wide.Add(programForm);
+    EXPECT_TRUE(wide.GetDisplayName(shown, 0, nullptr, 0));
+    EXPECT_STREQ((LPCTSTR)osForm, (LPCTSTR)shown);
+    EXPECT_STREQ((LPCTSTR)programForm, (LPCTSTR)wide[0]);
+
     // The menu item becomes one item per file; an empty list leaves it disabled.
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(8101));

@@ -306,7 +306,7 @@ TEST_F(MenuTest, LettersChooseOwnerDrawnItemsAndUnknownLettersAskTheOwner) {
         ASSERT_TRUE(menu.SetMenuItemInfo(i, &mii, TRUE));
     }
     struct Case {
-        const char* keys; // typed in turn; '\r' is Enter
+        const char* keys; // typed in turn; '\r' is Enter, '\x1b' Escape
         UINT chosen;
     };
     const Case cases[] = {
@@ -317,7 +317,9 @@ TEST_F(MenuTest, LettersChooseOwnerDrawnItemsAndUnknownLettersAskTheOwner) {
         {"ccc\r", 302}, // ... and round again
         {"z", 305},     // a letter no item has: the owner's answer runs an item
         {"y\r", 301},   // or selects one
-        {"p", 306},     // a letter shared only with a greyed item runs the enabled one
+        {"p\r", 306},   // a letter shared with a greyed item moves to the enabled one ...
+        {"p\x1b", 0},   // ... and runs nothing by itself
+        {"pp\r", 306},  // pressed again it stays there, never on the greyed one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -330,6 +332,8 @@ TEST_F(MenuTest, LettersChooseOwnerDrawnItemsAndUnknownLettersAskTheOwner) {
                     return;
                 if (k == '\r')
                     QTest::keyClick(popup, Qt::Key_Return);
+                else if (k == '\x1b')
+                    QTest::keyClick(popup, Qt::Key_Escape);
                 else
                     QTest::keyClicks(popup, QString(QChar(k)));
             }

@@ -732,14 +732,15 @@ TEST_F(SendersProgramTest, DeletingAnAccountClosesItAndKeepsItsFileUnlessTheUser
     EXPECT_EQ(app->GetCommHost().GetActiveSender(), &doc->GetSender()) << "the next is active";
     EXPECT_TRUE(OnDisk(first));
 
-    // A box's menu deletes its account too ("d": 删除信箱 is off on a standard box). Modified,
-    // the account is asked to be saved; Cancel there keeps it open with its change.
+    // A box's menu deletes its account too ("d" moves to 删除, as 删除信箱 is off on a standard
+    // box, and Return runs it). Modified, the account is asked to be saved; Cancel there keeps it
+    // open with its change.
     auto* outbox = static_cast<_CSmsBox*>(doc->GetRootBox().FindSubBoxByType(1));
     outbox->AddSubBox("留存", CMsgBoxBase::BOX_USER);
     doc->SetModifiedFlag(TRUE);
     shown.clear();
     answers = {IDNO, IDCANCEL};
-    TypeIntoItemMenu((HTREEITEM)outbox->GetTreeItem(), "d");
+    TypeIntoItemMenu((HTREEITEM)outbox->GetTreeItem(), "d\r");
     ASSERT_EQ(2u, shown.size());
     EXPECT_NE(shown[0].text.Find("尚未保存的更改"), -1) << "what 是 would throw away is said";
     EXPECT_NE(shown[1].text.Find("是否保存对"), -1) << shown[1].text.GetString();
@@ -819,9 +820,9 @@ TEST_F(SendersProgramTest, AccountPropertiesShowTheAccountsPagesFromABox) {
             << text.GetString();
     }
 
-    // "p" runs 帐户属性 in a box's menu while there is nothing to paste.
+    // "p" moves to 帐户属性 in a box's menu while 粘贴 is greyed; Return runs it.
     CRightPaneFrame* pane = app->GetMainFrame()->GetRightPane();
-    TypeIntoItemMenu(hOutbox, "p");
+    TypeIntoItemMenu(hOutbox, "p\r");
     EXPECT_EQ(tree->GetTreeCtrl().GetSelectedItem(), hAccount);
     auto* form = dynamic_cast<CSenderForm*>(pane->GetView(1, CRightPaneFrame::KindSenders));
     ASSERT_NE(form, nullptr);
@@ -1045,26 +1046,33 @@ TEST_F(SenderFormTest, WaitingChangesAreExplainedAndTheNamedKeysEndTheWait) {
     }
 }
 
-// The pages' reload and confirm reach the tree first (it is the folder in front); through the
-// account's document they have the form take what a page holds, the tree being closed off or not.
-TEST_F(SenderFormTest, ReloadOrConfirmSentToTheTreeLeavesTheAccountHoldingThePagesChange) {
-    const struct {
-        UINT command;
-        const char* typed;
-    } rows[] = {{CSendersView::ID_CONFIRM_PAGES, "20000001"},
-                {CSendersView::ID_RELOAD_PAGES, "20000002"}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.command);
+// The pages' confirm reaches the tree first (it is the folder in front); through the account's
+// document it has the form take what a page holds, the tree being closed off or not. The form
+// takes the reload and the other forms' command 32797 without effect: a change waits on.
+TEST_F(SenderFormTest, ConfirmSentToTheTreeLeavesTheAccountHoldingThePagesChange) {
+    const CString before = doc->GetSender().GetRecord().m_remote.m_strUserId;
+    Type(Page(0), CPageSenderAccount::IDC_USER, "20000002");
+    ASSERT_NE(form->GetModifiedPages(), 0);
+    for (UINT command : {(UINT)CSenderForm::ID_RELOAD, (UINT)CSenderForm::ID_IGNORED}) {
+        SCOPED_TRACE(command);
         doc->SetModifiedFlag(FALSE);
-        Type(Page(0), CPageSenderAccount::IDC_USER, r.typed);
-        ASSERT_NE(form->GetModifiedPages(), 0);
-        ASSERT_EQ(tree->GetBusy(), 3);
-        tree->SendMessage(WM_COMMAND, r.command);
-        EXPECT_EQ(doc->GetSender().GetRecord().m_remote.m_strUserId, r.typed);
-        EXPECT_EQ(form->GetModifiedPages(), 0);
-        EXPECT_TRUE(doc->IsModified());
-        EXPECT_EQ(tree->GetBusy(), 0) << "the tree is open again";
+        app->GetMainFrame()->SendMessage(WM_COMMAND, command);
+        tree->SendMessage(WM_COMMAND, command);
+        Pump();
+        EXPECT_EQ(doc->GetSender().GetRecord().m_remote.m_strUserId, before);
+        EXPECT_NE(form->GetModifiedPages(), 0) << "the change waits on";
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(tree->GetBusy(), 3) << "the tree stays closed off";
+        CString typed;
+        Page(0)->GetDlgItemText(CPageSenderAccount::IDC_USER, typed);
+        EXPECT_EQ(typed, "20000002") << "the page keeps what was typed";
     }
+    doc->SetModifiedFlag(FALSE);
+    tree->SendMessage(WM_COMMAND, CSendersView::ID_CONFIRM_PAGES);
+    EXPECT_EQ(doc->GetSender().GetRecord().m_remote.m_strUserId, "20000002");
+    EXPECT_EQ(form->GetModifiedPages(), 0);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(tree->GetBusy(), 0) << "the tree is open again";
 
     // Showing the selection again brings the account's values back into the pages, but not
     // over a change that waits.
@@ -1135,6 +1143,49 @@ TEST_F(SendersProgramTest, WhileAMessageIsWrittenTheTitleSaysSoAndClosingNamesTh
     EXPECT_EQ(outbox->GetSmsCount(), 0);
     frame->GetWindowText(title);
     EXPECT_EQ(title.Find("正在撰写短信"), -1) << (LPCTSTR)title;
+}
+
+// While a message is written the short messages' folder button shows it (its caption in red) and
+// goes back to normal when writing ends; the other folders' buttons never show it.
+TEST_F(SendersProgramTest, WhileAMessageIsWrittenTheFoldersButtonShowsItIsBusy) {
+    CSenderTreeDoc* doc = tree->OpenSenderFile(WriteAccount("忙.sdr", "忙", 0), FALSE);
+    ASSERT_NE(doc, nullptr);
+    OpenSmsFolder();
+    COutbarWnd* bar = app->GetMainFrame()->GetOutbar();
+    const std::string shot = dir.str() + "/bar.png";
+    // The red pixels of a folder's button as the bar is drawn now.
+    auto redPixels = [&](int folder) {
+        bar->UpdateWindow();
+        EXPECT_TRUE(bar->SaveScreenshot(shot.c_str()));
+        QImage img(QString::fromStdString(shot));
+        CRect r;
+        EXPECT_TRUE(bar->GetButtonRect(folder, r));
+        int n = 0;
+        for (int y = std::max(0, (int)r.top); y < std::min(img.height(), (int)r.bottom); ++y)
+            for (int x = std::max(0, (int)r.left); x < std::min(img.width(), (int)r.right); ++x) {
+                QColor c = img.pixelColor(x, y);
+                n += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+            }
+        return n;
+    };
+    EXPECT_EQ(redPixels(FolderSms), 0);
+    auto* outbox = static_cast<_CSmsBox*>(doc->GetRootBox().FindSubBoxByType(1));
+    CEditSmsForm* form = WriteFrom(outbox, "hello");
+    ASSERT_NE(form, nullptr);
+    Pump();
+    EXPECT_TRUE(bar->IsFolderBusy(FolderSms));
+    EXPECT_GT(redPixels(FolderSms), 5) << "the busy caption";
+    EXPECT_FALSE(bar->IsFolderBusy(FolderAddressBook));
+    EXPECT_EQ(redPixels(FolderAddressBook), 0);
+
+    answers = {IDYES};
+    QWidget* editor = form->GetDlgItem(CEditSmsForm::IDC_TEXT)->GetWidget();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+    Pump();
+    EXPECT_FALSE(app->GetMainFrame()->IsBusy());
+    EXPECT_FALSE(bar->IsFolderBusy(FolderSms));
+    EXPECT_EQ(redPixels(FolderSms), 0);
 }
 
 // A click on an empty point of a page or on the interval's spin leaves the keyboard in the edit
