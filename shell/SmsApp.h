@@ -90,6 +90,9 @@ protected:
     void OnRegisterSms();
     void OnNoticeBoard();
     void OnCheckVersion();
+    // The print set-up dialog: printer or PDF file, paper, orientation, margins, kept for the
+    // next print and the next start.
+    void OnFilePrintSetup();
     // The silent check: started once, its result taken in on a later idle pass.
     void IdleVersionCheck();
     void OnRecentFile(UINT nID);

@@ -11,12 +11,15 @@
 #include "platform/gui/Frame.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/Print.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/RtfFormat.h"
 #include "platform/gui/ShellServices.h"
 #include "ui/ClipboardText.h"
 #include "ui/GroupTreeView.h"
 #include "ui/KovRichEditCtrl.h"
+
+#include <QPainter>
 
 #include <cstring>
 #include <optional>
@@ -55,6 +58,10 @@ ON_UPDATE_COMMAND_UI(ID_SUBSCRIPT, &CWordPadView::OnUpdateSubscript)
 ON_UPDATE_COMMAND_UI(ID_SUPERSCRIPT, &CWordPadView::OnUpdateSuperscript)
 ON_UPDATE_COMMAND_UI(ID_EXPORT, &CWordPadView::OnUpdateNeedPage)
 ON_UPDATE_COMMAND_UI(ID_IMPORT, &CWordPadView::OnUpdateNeedPage)
+// A page shown prints; with none (or one left unread) there is nothing but an empty sheet.
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, &CWordPadView::OnUpdateNeedPage)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_DIRECT, &CWordPadView::OnUpdateNeedPage)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, &CWordPadView::OnUpdateNeedPage)
 END_MESSAGE_MAP()
 
 namespace {
@@ -467,4 +474,30 @@ void CWordPadView::OnHighlight() {
 
 void CWordPadView::OnNoHighlight() {
     SetColour(CFM_BACKCOLOR, CFE_AUTOBACKCOLOR, 0);
+}
+
+void CWordPadView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
+    CRichEditView::OnPrint(pDC, pInfo);
+    QPainter* painter = pDC->GetPainter();
+    if (!pInfo->m_bPreview || painter == nullptr || painter->device() == nullptr)
+        return;
+    // The margins are twips; the device's pixels per inch turn them into its pixels.
+    const QPaintDevice* sheet = painter->device();
+    auto pixels = [](int twips, int dpi) { return (int)((long long)twips * dpi / 1440); };
+    const int width = sheet->width(), height = sheet->height();
+    const int left = pixels(m_rectMargin.left, sheet->logicalDpiX());
+    const int top = pixels(m_rectMargin.top, sheet->logicalDpiY());
+    const int right = width - pixels(m_rectMargin.right, sheet->logicalDpiX());
+    const int bottom = height - pixels(m_rectMargin.bottom, sheet->logicalDpiY());
+    CPen pen(PS_DOT, 1, GetSysColor(COLOR_WINDOWTEXT));
+    CPen* old = pDC->SelectObject(&pen);
+    pDC->MoveTo(left, 0);
+    pDC->LineTo(left, height);
+    pDC->MoveTo(right, 0);
+    pDC->LineTo(right, height);
+    pDC->MoveTo(0, top);
+    pDC->LineTo(width, top);
+    pDC->MoveTo(0, bottom);
+    pDC->LineTo(width, bottom);
+    pDC->SelectObject(old);
 }
