@@ -489,15 +489,15 @@ void CWordPadView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     const int top = pixels(m_rectMargin.top, sheet->logicalDpiY());
     const int right = width - pixels(m_rectMargin.right, sheet->logicalDpiX());
     const int bottom = height - pixels(m_rectMargin.bottom, sheet->logicalDpiY());
-    CPen pen(PS_DOT, 1, GetSysColor(COLOR_WINDOWTEXT));
-    CPen* old = pDC->SelectObject(&pen);
-    pDC->MoveTo(left, 0);
-    pDC->LineTo(left, height);
-    pDC->MoveTo(right, 0);
-    pDC->LineTo(right, height);
-    pDC->MoveTo(0, top);
-    pDC->LineTo(width, top);
-    pDC->MoveTo(0, bottom);
-    pDC->LineTo(width, bottom);
-    pDC->SelectObject(old);
+    // One screen pixel wide however far the preview shrinks the sheet.
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+    QPen pen(QColor(GetRValue(text), GetGValue(text), GetBValue(text)), 0, Qt::DotLine);
+    pen.setCosmetic(true);
+    painter->save();
+    painter->setPen(pen);
+    painter->drawLine(left, 0, left, height);
+    painter->drawLine(right, 0, right, height);
+    painter->drawLine(0, top, width, top);
+    painter->drawLine(0, bottom, width, bottom);
+    painter->restore();
 }

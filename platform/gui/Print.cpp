@@ -151,7 +151,7 @@ CString AfxCheckPrintTarget(const CPageSetup& setup) {
 }
 
 CString AfxNoPrinterMessage() {
-    return "没有可以使用的打印机。请用“文件 > 打印设置”选择一台打印机，或者选择“打印到文件 "
+    return "没有可以使用的打印机。请用“文件 > 打印设置”选择一台打印机，或者选择“打印到文件"
            "(PDF)”把页面打印到一个 PDF 文件。";
 }
 
@@ -202,10 +202,11 @@ void AfxPrintPreview(CWnd* pParent, QPrinter& printer, const std::function<int(Q
                                  : QPrintPreviewWidget::SinglePageView);
     // The preview paints into pictures of its own; the print button paints onto the printer
     // itself, after the print dialog, with no guide.
-    bool onScreen = true;
+    bool onScreen = true, printed = false;
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
         const BOOL bPreview = onScreen && target->paintEngine() &&
                               target->paintEngine()->type() == QPaintEngine::Picture;
+        printed |= !bPreview;
         const int pages = layout(*target);
         AfxPrintPages(*target, pages,
                       [&](QPainter& painter, int nPage) { drawPage(painter, nPage, bPreview); });
@@ -213,8 +214,13 @@ void AfxPrintPreview(CWnd* pParent, QPrinter& printer, const std::function<int(Q
     CModalActivation activation;
     dlg.exec();
     onScreen = false;
+    CPageSetup& setup = AfxGetPageSetup();
+    // Printed from the preview: the printer or file chosen there, as from the print dialog.
+    if (printed) {
+        setup.TakeFrom(printer);
+        setup.Save();
+    }
     if (preview) {
-        CPageSetup& setup = AfxGetPageSetup();
         const int pages = preview->viewMode() == QPrintPreviewWidget::FacingPagesView ? 2 : 1;
         if (pages != setup.m_nPreviewPages) {
             setup.m_nPreviewPages = pages;

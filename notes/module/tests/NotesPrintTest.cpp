@@ -19,6 +19,7 @@
 #include "platform/gui/tests/PdfReader.h"
 #include "shell/tests/ProgramRun.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -317,6 +318,40 @@ TEST_F(NotesPrintTest, ThePreviewMarksTheMarginsWithDottedLines) {
         EXPECT_FALSE(o.editor->HasUnsavedEdits());
         EXPECT_NE(o.editor->GetStreamText(SF_TEXT).Find("短短的一行"), -1);
     }
+
+    // Printed from the preview's print button, through the print dialog: the sheet carries the
+    // text and no guide.
+    const std::string pdf = PathOf("from-preview.pdf");
+    AfxGetPageSetup().m_strOutputFile = pdf.c_str();
+    AfxGetPageSetup().m_rectMargin = CRect(1800, 1440, 1800, 1440);
+    QTimer::singleShot(200, [&] {
+        auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (dlg == nullptr)
+            return;
+        QTimer::singleShot(200, [] {
+            if (auto* print = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+                print->accept();
+        });
+        for (QAction* action : dlg->findChildren<QAction*>())
+            if (action->text() == QString::fromUtf8(u8"打印") || action->text() == "Print") {
+                action->trigger();
+                break;
+            }
+        dlg->reject();
+    });
+    o.app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    Pump();
+    EXPECT_NE(PdfText(pdf).find(U8(u8"短短的一行")), std::string::npos);
+    ASSERT_EQ(std::system(("pdftoppm -r 100 -png -singlefile '" + pdf + "' '" +
+                           PathOf("from-preview") + "'")
+                              .c_str()),
+              0);
+    QImage printed(QString::fromStdString(PathOf("from-preview.png")));
+    ASSERT_FALSE(printed.isNull());
+    int dark = 0;
+    for (int y = 600; y < 1100 && y < printed.height(); ++y)
+        dark += qGray(printed.pixel(125, y)) < 128;
+    EXPECT_EQ(dark, 0) << "no margin line on paper";
     EXPECT_TRUE(ExitProgram(*o.app));
 }
 
