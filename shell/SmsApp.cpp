@@ -183,6 +183,12 @@ BOOL CSmsApp::InitInstance() {
     if (bPrint)
         for (size_t i = 0; i < m_startFiles.size(); ++i)
             cmdInfo.ParseParam(m_startFiles[i], FALSE, i + 1 == m_startFiles.size());
+    // Printing to a printer named on the command line goes there this time only.
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo &&
+        !cmdInfo.m_strPrinterName.IsEmpty()) {
+        AfxGetPageSetup().m_strPrinter = cmdInfo.m_strPrinterName;
+        AfxGetPageSetup().m_strOutputFile.Empty();
+    }
 
     // One copy at a time: a later copy hands its files to the running one, or, started bare
     // while only one copy is allowed, brings the running one forward and ends. A copy started

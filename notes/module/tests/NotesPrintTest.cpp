@@ -446,9 +446,14 @@ TEST(NotesPrintChild, StartedToPrint) {
     CNotesModule notes;
     AfxRegisterShellModule(&notes);
     CSmsApp app;
-    char line[] = "/p";
-    app.m_lpCmdLine = line;
-    app.SetStartFiles({getenv("QUILLMAR_TEST_NOTEBOOK")});
+    // "/p book.ntp", or "/pt book.ntp printer driver port" when a printer is named.
+    const char* printer = getenv("QUILLMAR_TEST_PRINTER");
+    std::string line = printer ? "/pt" : "/p";
+    app.m_lpCmdLine = line.data();
+    std::vector<CString> words{getenv("QUILLMAR_TEST_NOTEBOOK")};
+    if (printer)
+        words.insert(words.end(), {printer, "driver", "port"});
+    app.SetStartFiles(words);
     const BOOL started = app.InitInstance();
     std::printf("ended %d\n", started);
     std::fflush(stdout);
@@ -537,6 +542,16 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchPrintsTheNotebookInTreeOrderAndEnds) {
     EXPECT_NE(out.find("ended 0\nexit 0"), std::string::npos) << out;
     EXPECT_NE(out.find("message: " + GbkToUtf8(AfxNoPrinterMessage().GetString())),
               std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(pdf));
+
+    // A printer named on the command line ("/pt") is where it prints, not the kept PDF file;
+    // one that is not there is named in the message.
+    setup.Save();
+    test_folders::ScopedEnv printer("QUILLMAR_TEST_PRINTER", "no-such-printer");
+    out = RunChild();
+    EXPECT_NE(out.find("ended 0\nexit 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("message: " + U8(u8"找不到打印机“no-such-printer”")), std::string::npos)
         << out;
     EXPECT_FALSE(fs::exists(pdf));
 }
