@@ -1,15 +1,17 @@
 #include "notes/ui/NoteTreeView.h"
 
+#include "notes/NoteContent.h"
 #include "notes/WordPadDoc.h"
 #include "notes/ui/NoteFrame.h"
 #include "notes/ui/NoteImages.h"
 #include "notes/ui/WordPadView.h"
-#include "notes/NoteContent.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Print.h"
 
 #include <QPainter>
 #include <QPrinter>
+
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CNoteTreeView, CGroupTreeView)
 
