@@ -24,6 +24,8 @@ PKGS="$PKGS clang libclang-rt-dev"
 PKGS="$PKGS openbox xdotool x11-utils"
 # Qt's own Chinese texts for its standard dialogs.
 PKGS="$PKGS qt6-translations-l10n"
+# Printed pages are read back from PDF files with pdftotext and pdfinfo.
+PKGS="$PKGS poppler-utils"
 missing=""
 for p in $PKGS; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -521,8 +521,8 @@ void CMainFrame::OnUpdateDisabled(CCmdUI* pCmdUI) {
 }
 
 void CMainFrame::OnUpdatePrintSetup(CCmdUI* pCmdUI) {
-    // The program does not print, so there is nothing to set up.
-    pCmdUI->Enable(FALSE);
+    // The application runs the set-up; it takes no command while a view is in edit mode.
+    pCmdUI->Enable(!m_bBusy);
 }
 
 void CMainFrame::OnToolBarDropDown(NMHDR* pNMHDR, LRESULT* pResult) {

@@ -235,6 +235,10 @@ std::string DesktopEntry(const std::vector<TypeToWrite>& types, const std::strin
         text += std::string("Icon=") + CQuillmarDocManager::kAppIconName + "\n";
     text += "Terminal=false\nCategories=Office;ContactManagement;\n";
     text += "MimeType=" + mimeTypes + "\n";
+    // The desktop's "print" of a file: the program prints it with the kept page set-up and ends.
+    text += "Actions=print;\n\n[Desktop Action print]\n";
+    text += "Name=" + DesktopStringValue(GbkToUtf8("打印")) + "\n";
+    text += "Exec=" + DesktopExecValue(program) + " -p %f\n";
     return text;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/gui/DocTemplate.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/Print.h"
 #include "platform/gui/RecentFileList.h"
 #include "platform/gui/ShellServices.h"
 #include "platform/gui/SingleInstance.h"
@@ -109,6 +110,7 @@ ON_COMMAND(ID_SMS_CENTER, &CSmsApp::OnSmsCenter)
 ON_COMMAND(ID_REGISTER_SMS, &CSmsApp::OnRegisterSms)
 ON_COMMAND(ID_NOTICE_BOARD, &CSmsApp::OnNoticeBoard)
 ON_COMMAND(ID_CHECK_VERSION, &CSmsApp::OnCheckVersion)
+ON_COMMAND(ID_FILE_PRINT_SETUP, &CSmsApp::OnFilePrintSetup)
 ON_COMMAND_RANGE(ID_RECENT_SENDER_FIRST, ID_RECENT_SENDER_FIRST + 15, &CSmsApp::OnRecentFile)
 ON_COMMAND_RANGE(ID_RECENT_NOTE_FIRST, ID_RECENT_NOTE_FIRST + 15, &CSmsApp::OnRecentFile)
 ON_COMMAND_RANGE(ID_RECENT_SCHEDULE_FIRST, ID_RECENT_SCHEDULE_FIRST + 15, &CSmsApp::OnRecentFile)
@@ -165,14 +167,34 @@ BOOL CSmsApp::InitInstance() {
         (*l.list)->ReadList();
     }
 
+    // The printer, paper and margins chosen last time, and the preview's page count.
+    AfxLoadPageSetup();
+
     m_options.Load();
     m_options.m_proxy.ApplyToHttpRequests();
     // A document that cannot read or write its file says why in a message box.
     CDocument::SetMessageHook([](LPCTSTR text, UINT type) { return AfxMessageBox(text, type); });
 
+    // What the command line asks for; its files are the start files.
+    CCommandLineInfo cmdInfo;
+    cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
+    ParseCommandLine(cmdInfo);
+    const BOOL bPrint = cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
+                        cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo;
+    if (bPrint)
+        for (size_t i = 0; i < m_startFiles.size(); ++i)
+            cmdInfo.ParseParam(m_startFiles[i], FALSE, i + 1 == m_startFiles.size());
+    // Printing to a printer named on the command line goes there this time only.
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo &&
+        !cmdInfo.m_strPrinterName.IsEmpty()) {
+        AfxGetPageSetup().m_strPrinter = cmdInfo.m_strPrinterName;
+        AfxGetPageSetup().m_strOutputFile.Empty();
+    }
+
     // One copy at a time: a later copy hands its files to the running one, or, started bare
-    // while only one copy is allowed, brings the running one forward and ends.
-    if (!m_mutex.Create()) {
+    // while only one copy is allowed, brings the running one forward and ends. A copy started
+    // to print prints by itself and ends.
+    if (!m_mutex.Create() && !bPrint) {
         CHandOverRequest request;
         request.bRestore = TRUE;
         for (const CString& file : m_startFiles)
@@ -224,9 +246,6 @@ BOOL CSmsApp::InitInstance() {
     if (m_options.m_general.m_bAssocFiles)
         docManager.RegisterShellFileTypes(TRUE);
 
-    CCommandLineInfo cmdInfo;
-    cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
-    ParseCommandLine(cmdInfo);
     // Registering with the desktop goes through the manager that knows every module's types.
     BOOL bContinue = FALSE;
     if (cmdInfo.m_nShellCommand == CCommandLineInfo::AppRegister)
@@ -236,6 +255,10 @@ BOOL CSmsApp::InitInstance() {
     else
         bContinue = ProcessShellCommand(cmdInfo);
     if (!bContinue) {
+        // A file opened to be printed closes with the window (it was not changed).
+        if (bPrint && m_pMainFrame && m_pMainFrame->GetSafeHwnd())
+            for (CShellModule* module : AfxGetShellModules())
+                module->CloseFiles(m_pMainFrame);
         if (m_pMainFrame && m_pMainFrame->GetSafeHwnd())
             m_pMainFrame->DestroyWindow();
         m_pMainFrame = nullptr;
@@ -522,6 +545,10 @@ void CSmsApp::OnSmsCenter() {
 
 void CSmsApp::OnRegisterSms() {
     OpenWebAddress(GetServiceUrl("/sms/#Register"));
+}
+
+void CSmsApp::OnFilePrintSetup() {
+    AfxDoPrintSetup(m_pMainWnd);
 }
 
 void CSmsApp::OnCheckVersion() {

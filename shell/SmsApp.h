@@ -93,6 +93,9 @@ protected:
     void OnRegisterSms();
     void OnNoticeBoard();
     void OnCheckVersion();
+    // The print set-up dialog: printer or PDF file, paper, orientation, margins, kept for the
+    // next print and the next start.
+    void OnFilePrintSetup();
     // The silent check: started once, its result taken in on a later idle pass.
     void IdleVersionCheck();
     // The templates of this run and those of the type strings of the modules' other file kinds

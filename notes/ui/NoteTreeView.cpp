@@ -1,10 +1,17 @@
 #include "notes/ui/NoteTreeView.h"
 
+#include "notes/NoteContent.h"
 #include "notes/WordPadDoc.h"
 #include "notes/ui/NoteFrame.h"
 #include "notes/ui/NoteImages.h"
 #include "notes/ui/WordPadView.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/Print.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CNoteTreeView, CGroupTreeView)
 
@@ -56,6 +63,24 @@ UINT CNoteTreeView::MapCommand(UINT nID) {
 
 BOOL CNoteTreeView::OnCmdMsg(UINT nID, int nCode, void* pExtra,
                              AFX_CMDHANDLERINFO* pHandlerInfo) {
+    // Printing straight away with a notebook selected prints its pages; with the folder's top
+    // item selected, as it is when the shell opened a file to print it, the notebook opened last.
+    // With a page selected the editor prints the page.
+    if (nID == ID_FILE_PRINT_DIRECT) {
+        const int kind = GetItemType(GetCurrentItem());
+        CQuillmarBaseDoc* pDoc = kind == KindFileRoot                  ? GetCurrentDocument()
+                                 : kind == KindTop || kind == KindNone ? m_pLastOpened
+                                                                       : nullptr;
+        if (pDoc != nullptr && nCode == (int)CN_UPDATE_COMMAND_UI) {
+            static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
+            return TRUE;
+        }
+        if (pDoc != nullptr && nCode == CN_COMMAND) {
+            if (pHandlerInfo == nullptr)
+                PrintNotebook(pDoc);
+            return TRUE;
+        }
+    }
     // The command and its enabling go through the same mapping.
     return CGroupTreeView::OnCmdMsg(MapCommand(nID), nCode, pExtra, pHandlerInfo);
 }
@@ -76,6 +101,13 @@ CQuillmarBaseDoc* CNoteTreeView::CreateDocument() {
 CGroup* CNoteTreeView::GetRootGroup(CQuillmarBaseDoc* pDoc) {
     auto* pNotes = dynamic_cast<CWordPadDoc*>(pDoc);
     return pNotes != nullptr ? &pNotes->GetRootGroup() : nullptr;
+}
+
+CQuillmarBaseDoc* CNoteTreeView::OpenFile(LPCTSTR lpszPath, BOOL bCreateNew) {
+    CQuillmarBaseDoc* pDoc = CGroupTreeView::OpenFile(lpszPath, bCreateNew);
+    if (pDoc != nullptr)
+        m_pLastOpened = pDoc;
+    return pDoc;
 }
 
 CGroup* CNoteTreeView::CreateGroupFor(CObject*) {
@@ -123,5 +155,70 @@ BOOL CNoteTreeView::CloseFile(CFileInfo* pInfo, BOOL bQuiet, BOOL bAskSave) {
     // The editor lets go of the closing notebook's page before its records go.
     if (CWordPadView* pEditor = GetEditor(); pEditor != nullptr && pEditor->GetNotebook() == pInfo->pDoc)
         pEditor->ShowPage(nullptr, nullptr);
-    return CGroupTreeView::CloseFile(pInfo, bQuiet, bAskSave);
+    CQuillmarBaseDoc* pDoc = pInfo->pDoc;
+    if (!CGroupTreeView::CloseFile(pInfo, bQuiet, bAskSave))
+        return FALSE;
+    if (pDoc == m_pLastOpened)
+        m_pLastOpened = nullptr;
+    return TRUE;
+}
+
+namespace {
+
+// The pages under the group in the tree's order; a locked group keeps its pages to itself.
+void CollectPages(CGroup* pGroup, std::vector<CNoteContent*>& pages) {
+    if (pGroup == nullptr || pGroup->IsLocked())
+        return;
+    for (POSITION pos = pGroup->GetFirstSubgroupPosition(); pos != nullptr;)
+        CollectPages(pGroup->GetNextSubgroup(pos), pages);
+    for (POSITION pos = pGroup->GetFirstContentPosition(); pos != nullptr;)
+        if (auto* page = dynamic_cast<CNoteContent*>(pGroup->GetNextContent(pos)))
+            pages.push_back(page);
+}
+
+} // namespace
+
+BOOL CNoteTreeView::PrintNotebook(CQuillmarBaseDoc* pDoc) {
+    std::vector<CNoteContent*> pages;
+    CollectPages(GetRootGroup(pDoc), pages);
+    CString name;
+    GetDocumentName(name, pDoc);
+    if (pages.empty()) {
+        AfxMessageBox("记事本“" + name + "”中没有可以打印的页面。", MB_OK | MB_ICONINFORMATION);
+        return FALSE;
+    }
+    const CPageSetup& setup = AfxGetPageSetup();
+    const CString why = AfxCheckPrintTarget(setup);
+    if (!why.IsEmpty()) {
+        AfxMessageBox(why, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    // Each page is read by an editor of its own kind, out of sight, so that it prints in the
+    // formats the editor shows it in.
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CWordPadView);
+    auto* reader = dynamic_cast<CWordPadView*>(
+        CView::CreateFromContext(&context, this, AFX_IDW_PANE_LAST, 0, CRect(0, 0, 600, 400)));
+    if (reader == nullptr)
+        return FALSE;
+    CRichTextPages texts;
+    for (CNoteContent* page : pages) {
+        const CString body = page->GetBodyText();
+        reader->SetStreamText(SF_RTF, body.IsEmpty() ? CString("{\\rtf1 }") : body);
+        if (QTextDocument* text = AfxRichEditDocument(&reader->GetRichEditCtrl()))
+            texts.AddText(*text);
+    }
+    reader->DestroyWindow();
+
+    QPrinter printer(QPrinter::HighResolution);
+    setup.ApplyTo(printer);
+    const QRect sheet = printer.paperRect(QPrinter::DevicePixel).toRect();
+    const int count =
+        texts.Layout(&printer, CSize(sheet.width(), sheet.height()), setup.m_rectMargin);
+    if (!AfxPrintPages(printer, count,
+                       [&](QPainter& painter, int nPage) { texts.DrawPage(painter, nPage); })) {
+        AfxMessageBox("无法打印记事本“" + name + "”。请检查打印设置。", MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    return TRUE;
 }

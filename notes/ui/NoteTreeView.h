@@ -31,11 +31,16 @@ public:
     CGroup* GetRootGroup(CQuillmarBaseDoc* pDoc) override;
     CGroup* CreateGroupFor(CObject* pObject) override;
     BOOL CloseFile(CFileInfo* pInfo, BOOL bQuiet, BOOL bAskSave) override;
+    CQuillmarBaseDoc* OpenFile(LPCTSTR lpszPath, BOOL bCreateNew) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     void OnInitialUpdate() override;
 
     // The page editor of the right pane, null before it exists.
     CWordPadView* GetEditor();
+    // Prints every page of the notebook straight to the page set-up's printer or PDF file, in
+    // the tree's order (a group's sub-groups before its own pages), each from a new sheet;
+    // pages under a locked group stay unprinted. Says why when nothing could be printed.
+    BOOL PrintNotebook(CQuillmarBaseDoc* pDoc);
 
 protected:
     // Whether the page being edited may be left; asks when it has unsaved edits.
@@ -44,4 +49,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     BOOL m_bLoaded = FALSE;
+    // The notebook opened last while it is open: what the shell's print of a file prints.
+    CQuillmarBaseDoc* m_pLastOpened = nullptr;
 };

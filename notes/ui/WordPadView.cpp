@@ -13,12 +13,15 @@
 #include "platform/gui/Frame.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/Print.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/RtfFormat.h"
 #include "platform/gui/ShellServices.h"
 #include "ui/ClipboardText.h"
 #include "ui/GroupTreeView.h"
 #include "ui/KovRichEditCtrl.h"
+
+#include <QPainter>
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,6 +68,10 @@ ON_UPDATE_COMMAND_UI(ID_OBJECT_PROPERTIES, &CWordPadView::OnUpdateNoObject)
 ON_UPDATE_COMMAND_UI(ID_OBJECT_VERBS, &CWordPadView::OnUpdateNoObject)
 ON_UPDATE_COMMAND_UI(ID_EXPORT, &CWordPadView::OnUpdateNeedPage)
 ON_UPDATE_COMMAND_UI(ID_IMPORT, &CWordPadView::OnUpdateNeedPage)
+// A page shown prints; with none (or one left unread) there is nothing but an empty sheet.
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, &CWordPadView::OnUpdateNeedPage)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_DIRECT, &CWordPadView::OnUpdateNeedPage)
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, &CWordPadView::OnUpdateNeedPage)
 END_MESSAGE_MAP()
 
 namespace {
@@ -599,4 +606,30 @@ void CWordPadView::OnHighlight() {
 
 void CWordPadView::OnNoHighlight() {
     SetColour(CFM_BACKCOLOR, CFE_AUTOBACKCOLOR, 0);
+}
+
+void CWordPadView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
+    CRichEditView::OnPrint(pDC, pInfo);
+    QPainter* painter = pDC->GetPainter();
+    if (!pInfo->m_bPreview || painter == nullptr || painter->device() == nullptr)
+        return;
+    // The margins are twips; the device's pixels per inch turn them into its pixels.
+    const QPaintDevice* sheet = painter->device();
+    auto pixels = [](int twips, int dpi) { return (int)((long long)twips * dpi / 1440); };
+    const int width = sheet->width(), height = sheet->height();
+    const int left = pixels(m_rectMargin.left, sheet->logicalDpiX());
+    const int top = pixels(m_rectMargin.top, sheet->logicalDpiY());
+    const int right = width - pixels(m_rectMargin.right, sheet->logicalDpiX());
+    const int bottom = height - pixels(m_rectMargin.bottom, sheet->logicalDpiY());
+    // One screen pixel wide however far the preview shrinks the sheet.
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+    QPen pen(QColor(GetRValue(text), GetGValue(text), GetBValue(text)), 0, Qt::DotLine);
+    pen.setCosmetic(true);
+    painter->save();
+    painter->setPen(pen);
+    painter->drawLine(left, 0, left, height);
+    painter->drawLine(right, 0, right, height);
+    painter->drawLine(0, top, width, top);
+    painter->drawLine(0, bottom, width, bottom);
+    painter->restore();
 }

@@ -74,6 +74,9 @@ public:
 
     // A search that came to its end says so.
     void OnTextNotFound(LPCTSTR lpszFind) override;
+    // A printed page; in the preview, four dotted lines in the text colour across the whole
+    // sheet mark its margins.
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
 
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnInitialUpdate() override;

@@ -2,13 +2,12 @@
 
 #include "platform/gui/DocManager.h"
 #include "platform/gui/Frame.h"
+#include "platform/gui/Print.h"
 #include "platform/gui/WinApp.h"
 
 #include <cstring>
 #include <strings.h>
 #include <vector>
-
-#define ID_FILE_PRINT_DIRECT 0xE108
 
 void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast) {
     if (bFlag)
@@ -106,7 +105,10 @@ BOOL AfxProcessShellCommand(CCommandLineInfo& rCmdInfo) {
         return dm->OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo: {
-        if (!dm->OpenDocumentFile(rCmdInfo.m_strFileName))
+        // Through the application, which knows the files its modules open themselves.
+        CWinApp* app = AfxGetApp();
+        if (!(app ? app->OpenDocumentFile(rCmdInfo.m_strFileName)
+                  : dm->OpenDocumentFile(rCmdInfo.m_strFileName)))
             return FALSE;
         if (CWnd* main = AfxGetMainWnd())
             main->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);

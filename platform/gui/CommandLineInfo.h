@@ -42,7 +42,7 @@ void AfxParseCommandLine(CCommandLineInfo& rCmdInfo, LPCTSTR lpCmdLine);
 // The same over main()'s arguments (argv[0], the program, is skipped).
 void AfxParseCommandLine(CCommandLineInfo& rCmdInfo, int argc, const char* const* argv);
 // Does what the command line asks through the document manager: a new document, opening the
-// file (FALSE when it cannot be opened), printing it (ID_FILE_PRINT_DIRECT to the main window,
-// then the program ends: FALSE), registering or removing the file types (FALSE: the program
-// ends), nothing for FileDDE and FileNothing.
+// file (FALSE when it cannot be opened), printing it (opened through the application, then
+// ID_FILE_PRINT_DIRECT to the main window, then the program ends: FALSE), registering or
+// removing the file types (FALSE: the program ends), nothing for FileDDE and FileNothing.
 BOOL AfxProcessShellCommand(CCommandLineInfo& rCmdInfo);

@@ -4,6 +4,7 @@
 #include "platform/gui/FindReplaceDialog.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/Print.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,6 +38,9 @@ ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, &CRichEditView::OnUpdateNeedSel)
 ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, &CRichEditView::OnUpdateNeedSel)
 ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, &CRichEditView::OnUpdateEditPaste)
 ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, &CRichEditView::OnUpdateNeedText)
+ON_COMMAND(ID_FILE_PRINT, &CRichEditView::OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_DIRECT, &CRichEditView::OnFilePrintDirect)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CRichEditView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 namespace {

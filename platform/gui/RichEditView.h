@@ -3,8 +3,9 @@
 // flag is the document's. The view has the framework's standard editing commands (undo, redo,
 // cut, copy, paste, clear, select all), character effects, paragraph alignment and bullets for
 // its derived views' maps, word wrap (none, to the window, to the page width) and a find that
-// tells when nothing more is found, with the find and replace dialog. Embedded objects and
-// printing are not here.
+// tells when nothing more is found, with the find and replace dialog. It prints its text on the
+// page set-up's paper inside its margins (print, print direct and print preview). Embedded
+// objects are not here.
 #pragma once
 
 #include "platform/base/Document.h"
@@ -12,7 +13,12 @@
 #include "platform/gui/EditCommands.h"
 #include "platform/gui/RichEditCtrl.h"
 
+#include <memory>
+
 class CArchive;
+class CRichTextPages;
+class QPaintDevice;
+class QPrinter;
 class CFindReplaceDialog;
 class CRichEditDoc;
 
@@ -23,6 +29,7 @@ public:
     enum WordWrapType { WrapNone = 0, WrapToWindow = 1, WrapToTargetDevice = 2 };
 
     CRichEditView();
+    ~CRichEditView() override;
 
     CRichEditCtrl& GetRichEditCtrl() const;
     CRichEditDoc* GetDocument() const;
@@ -72,6 +79,20 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void OnInitialUpdate() override;
 
+    // Printing: the print dialog, then the printer chosen (ID_FILE_PRINT); straight to the page
+    // set-up's printer or PDF file (ID_FILE_PRINT_DIRECT, after saying so when there is
+    // neither); the preview (ID_FILE_PRINT_PREVIEW).
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
+    // Lays the text out for sheets of sizePage pixels of the device, inside the page set-up's
+    // margins (which become the view's); the number of pages.
+    int BeginPrinting(QPaintDevice* pDevice, const CSize& sizePage);
+    // Draws page pInfo->m_nCurPage of the text laid out; the DC draws on the whole sheet, its
+    // origin at the sheet's top left corner.
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    void EndPrinting();
+
     // Character and paragraph commands, for derived views to map to their own ids.
     void OnCharEffect(DWORD dwMask, DWORD dwEffect);
     void OnUpdateCharEffect(CCmdUI* pCmdUI, DWORD dwMask, DWORD dwEffect);
@@ -117,6 +138,10 @@ protected:
 
     CHARFORMAT2 m_charformat{};
     PARAFORMAT m_paraformat{};
+
+    // Prints the text to the printer; FALSE, after saying why, when it could not be printed.
+    BOOL PrintTo(QPrinter& printer);
+    std::unique_ptr<CRichTextPages> m_pPrintPages;
 
     CFindReplaceDialog* m_pFindReplaceDlg = nullptr;
     CString m_strFind, m_strReplace;

@@ -575,10 +575,11 @@ TEST_F(MainFrameTest, EditModeRefusesFilesClosingAndApplicationCommands) {
     ASSERT_TRUE(app);
     CMainFrame* frame = app->GetMainFrame();
     EXPECT_TRUE(Update(frame, ID_APP_ABOUT).enabled);
-    EXPECT_FALSE(Update(frame, ID_FILE_PRINT_SETUP).enabled) << "nothing prints";
+    EXPECT_TRUE(Update(frame, ID_FILE_PRINT_SETUP).enabled);
     EXPECT_EQ(frame->SendMessage(WM_EDIT_MODE, EDIT_MODE_ENTER, 0), 0);
     EXPECT_TRUE(frame->IsBusy());
     EXPECT_FALSE(Update(frame, ID_APP_ABOUT).enabled);
+    EXPECT_FALSE(Update(frame, ID_FILE_PRINT_SETUP).enabled);
     EXPECT_FALSE(Update(frame, ID_NOTICE_BOARD).enabled);
 
     g_events.clear();

@@ -278,6 +278,8 @@ TEST_F(DocManagerTest, TheDesktopSeesOurTypesAndLeavesOtherSmsFilesAlone) {
         dir.path() / "data" / "applications" / CQuillmarDocManager::kDesktopEntry;
     ASSERT_TRUE(fs::exists(entry));
     EXPECT_EQ(Run("desktop-file-validate '" + entry.string() + "'"), "");
+    EXPECT_NE(FileText(entry).find("\n[Desktop Action print]\n"), std::string::npos);
+    EXPECT_NE(FileText(entry).find(" -p %f\n"), std::string::npos) << "the file is printed";
 
     const fs::path files = dir.path() / "files";
     fs::create_directories(files);

@@ -3,6 +3,8 @@
 // session starts before the first test makes the Qt application and ends with the process.
 #pragma once
 
+#include "platform/gui/tests/CommandOutput.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -37,15 +39,7 @@ public:
 
     // What a command of the X utilities prints (xprop, xwininfo), or "" when it cannot run.
     static std::string Run(const std::string& command) {
-        std::string out;
-        if (FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-                out.append(buf, n);
-            ::pclose(p);
-        }
-        return out;
+        return CommandOutput(command);
     }
 
     ~WmSession() {

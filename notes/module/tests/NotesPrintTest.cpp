@@ -1,0 +1,559 @@
+// Printing the notes in the running program: a page shown prints straight to the page set-up's
+// PDF file with its formats, Ctrl+P opens the print dialog, the preview marks the margins, the
+// set-up survives a restart, and the shell's print switch prints a whole notebook and ends.
+// What was printed is read back with poppler's pdftotext, pdfinfo and pdftoppm.
+#include <gtest/gtest.h>
+
+#include "notes/NoteContent.h"
+#include "notes/NoteGroup.h"
+#include "notes/WordPadDoc.h"
+#include "notes/module/NotesModule.h"
+#include "notes/ui/NoteTreeView.h"
+#include "notes/ui/WordPadView.h"
+#include "platform/base/Gbk.h"
+#include "platform/base/tests/ChildProcess.h"
+#include "platform/gui/Dc.h"
+#include "platform/gui/Print.h"
+#include "platform/gui/TrayIcon.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/gui/tests/PdfReader.h"
+#include "shell/tests/ProgramRun.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using namespace pdf_reader;
+
+// A page of mixed Chinese and Latin text: a bold word, a red word and a centred paragraph.
+const char* const kFormattedPage =
+    "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil\\fcharset134 Fixedsys;}}"
+    "{\\colortbl ;\\red255\\green0\\blue0;}\\f0\\fs24 中文 Latin \\b 粗体bold\\b0  "
+    "\\cf1 红色red\\cf0\\par\\qc 居中的一行 centred\\par}";
+
+class NotesPrintTest : public ScriptedUserTest {
+protected:
+    AppFolders folders;
+    CNotesModule module;
+    CDocument::MessageHook oldDocHook = nullptr;
+
+    void SetUp() override {
+        if (!HavePoppler())
+            GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
+        AfxSetTrayAvailableForTesting(0);
+        oldDocHook = CDocument::SetMessageHook(nullptr);
+        InstallScriptedUser(IDNO);
+        AfxRegisterShellModule(&module);
+    }
+    void TearDown() override {
+        AfxUnregisterShellModule(nullptr);
+        RemoveScriptedUser();
+        CDocument::SetMessageHook(oldDocHook);
+        AfxSetTrayAvailableForTesting(-1);
+    }
+    std::string PathOf(const char* name) const { return folders.dir.str() + "/" + name; }
+
+    // A notebook: group 工作 with pages 周报 (the body given) and 计划 ("计划的内容").
+    CString WriteNotebook(const char* file, const CString& body) {
+        CWordPadDoc doc;
+        doc.OnNewDocument();
+        doc.GetRootGroup().SetName("我的记事本");
+        auto* work = new CNoteGroup("工作");
+        auto* page = new CNoteContent("周报");
+        page->SetBodyText(body);
+        work->AddContent(page, FALSE);
+        auto* plan = new CNoteContent("计划");
+        plan->SetBodyText("{\\rtf1 计划的内容}");
+        work->AddContent(plan, FALSE);
+        doc.GetRootGroup().AddSubgroup(work, FALSE);
+        CString path = PathOf(file).c_str();
+        EXPECT_TRUE(doc.OnSaveDocument(path));
+        return path;
+    }
+    struct Open {
+        std::unique_ptr<CSmsApp> app;
+        CNoteTreeView* tree = nullptr;
+        CNoteContent* page = nullptr;
+        CWordPadView* editor = nullptr;
+    };
+    Open OpenPage(const CString& body) {
+        Open o;
+        o.app = StartProgram({WriteNotebook("book.ntp", body)});
+        if (!o.app)
+            return o;
+        o.tree = module.GetTree();
+        if (o.tree == nullptr || o.tree->GetFileCount() != 1)
+            return o;
+        auto* doc = dynamic_cast<CWordPadDoc*>(o.tree->GetFileAt(0)->pDoc);
+        o.page =
+            dynamic_cast<CNoteContent*>(doc->GetRootGroup().FindByName("周报", FALSE, TRUE, TRUE));
+        o.tree->GetTreeCtrl().Expand(o.tree->GetFileAt(0)->hItem, TVE_EXPAND);
+        o.tree->GetTreeCtrl().Expand((HTREEITEM)o.page->GetParent()->GetTreeItem(), TVE_EXPAND);
+        if (Select(o.tree, (HTREEITEM)o.page->GetTreeItem()))
+            o.editor = o.tree->GetEditor();
+        return o;
+    }
+    static BOOL Select(CNoteTreeView* tree, HTREEITEM h) {
+        tree->GetTreeCtrl().EnsureVisible(h);
+        tree->GetTreeCtrl().SelectItem(h);
+        Pump();
+        return tree->GetTreeCtrl().GetSelectedItem() == h;
+    }
+    // Whether the frame's menus would offer the command now.
+    static BOOL Enabled(CMainFrame* frame, UINT id) {
+        struct Probe : CCmdUI {
+            BOOL enabled = TRUE;
+            void Enable(BOOL b) override { enabled = b; }
+        } probe;
+        probe.m_nID = id;
+        probe.DoUpdate(frame, TRUE);
+        return probe.enabled;
+    }
+};
+
+// The page shown goes to the set-up's PDF file with its text in order, its red word red and its
+// centred line in the middle; where no page is shown there is nothing to print.
+TEST_F(NotesPrintTest, APageShownPrintsStraightToThePdfFileWithItsFormats) {
+    Open o = OpenPage(kFormattedPage);
+    ASSERT_NE(o.editor, nullptr);
+    CMainFrame* frame = o.app->GetMainFrame();
+    const std::string pdf = PathOf("page.pdf");
+    AfxGetPageSetup().m_strOutputFile = pdf.c_str();
+    for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW})
+        EXPECT_TRUE(Enabled(frame, id)) << id;
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    EXPECT_TRUE(shown.empty()) << shown[0].text.GetString();
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(ReadPdf(pdf).pages, 1);
+    const std::string text = PdfText(pdf);
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex(U8(u8"中文 Latin 粗体bold 红色red\\s+居中的一行 centred"))))
+        << text;
+
+    // The centred line sits about the middle of the A4 sheet (595 points wide).
+    const std::string boxes = PdfWordBoxes(pdf);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        boxes, m, std::regex(R"re(xMin="([\d.]+)"[^>]*xMax="([\d.]+)"[^>]*>centred<)re")))
+        << boxes;
+    EXPECT_GT(std::stod(m[1]), 300.0);
+    // The red word is drawn red: the rendered sheet has pure red pixels.
+    ASSERT_EQ(
+        std::system(
+            ("pdftoppm -r 50 -png -singlefile '" + pdf + "' '" + PathOf("page") + "'").c_str()),
+        0);
+    QImage sheet(QString::fromStdString(PathOf("page.png")));
+    ASSERT_FALSE(sheet.isNull());
+    int red = 0;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x) {
+            const QColor c = sheet.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_GT(red, 5);
+
+    // The group and the notebook print no empty sheet: their print commands are not offered.
+    for (HTREEITEM h :
+         {(HTREEITEM)o.page->GetParent()->GetTreeItem(), o.tree->GetFileAt(0)->hItem}) {
+        ASSERT_TRUE(Select(o.tree, h));
+        EXPECT_FALSE(Enabled(frame, ID_FILE_PRINT));
+        EXPECT_FALSE(Enabled(frame, ID_FILE_PRINT_PREVIEW));
+    }
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// Ctrl+P, pressed in the notebook folder with a page shown, opens the standard print dialog;
+// with a group selected it opens nothing.
+TEST_F(NotesPrintTest, CtrlPOpensThePrintDialogForThePageShown) {
+    Open o = OpenPage(kFormattedPage);
+    ASSERT_NE(o.editor, nullptr);
+    const std::string pdf = PathOf("dialog.pdf");
+    AfxGetPageSetup().m_strOutputFile = pdf.c_str();
+    QString title;
+    int seen = 0;
+    auto answer = [&](bool print) {
+        QTimer::singleShot(100, [&, print] {
+            auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (dlg == nullptr)
+                return;
+            ++seen;
+            title = dlg->windowTitle();
+            if (print)
+                dlg->accept();
+            else
+                dlg->reject();
+        });
+    };
+    answer(false);
+    o.tree->SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    Pump();
+    EXPECT_EQ(seen, 1);
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_FALSE(fs::exists(pdf)) << "cancelled, nothing prints";
+
+    // Printed from the dialog, to the PDF file the set-up named.
+    answer(true);
+    o.editor->SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    Pump();
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(ReadPdf(pdf).pages, 1);
+
+    ASSERT_TRUE(Select(o.tree, (HTREEITEM)o.page->GetParent()->GetTreeItem()));
+    answer(false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    Pump();
+    EXPECT_EQ(seen, 2) << "a group has no page to print";
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// In the preview each sheet carries four dotted lines at the margins, converted from twips
+// with the device's pixels per inch; a printed sheet carries none. Two margin settings.
+TEST_F(NotesPrintTest, ThePreviewMarksTheMarginsWithDottedLines) {
+    Open o = OpenPage("{\\rtf1 短短的一行}");
+    ASSERT_NE(o.editor, nullptr);
+    const int dpi = 100;
+    struct Row {
+        CRect margin;
+        int left, top, right, bottom; // the lines' pixels on an A4 sheet at 100 dpi
+    } rows[] = {{CRect(1800, 1440, 1800, 1440), 125, 100, 826 - 125, 1169 - 100},
+                {CRect(720, 2880, 1440, 576), 50, 200, 826 - 100, 1169 - 40}};
+    for (const Row& r : rows) {
+        for (BOOL preview : {TRUE, FALSE}) {
+            SCOPED_TRACE(preview ? "preview" : "printed");
+            AfxGetPageSetup().m_rectMargin = r.margin;
+            QImage sheet(826, 1169, QImage::Format_RGB32);
+            sheet.setDotsPerMeterX(qRound(dpi / 0.0254));
+            sheet.setDotsPerMeterY(qRound(dpi / 0.0254));
+            sheet.fill(Qt::white);
+            EXPECT_EQ(o.editor->BeginPrinting(&sheet, CSize(sheet.width(), sheet.height())), 1);
+            {
+                CDC dc;
+                ASSERT_TRUE(dc.AttachImage(&sheet));
+                CPrintInfo info;
+                info.m_bPreview = preview;
+                info.m_nCurPage = 1;
+                o.editor->OnPrint(&dc, &info);
+            }
+            o.editor->EndPrinting();
+            // Dotted: along the line some pixels are dark and some are not; next to it, none
+            // (away from the text, which stands at the top left).
+            auto darkAlongColumn = [&](int x) {
+                int dark = 0;
+                for (int y = 600; y < 1100; ++y)
+                    dark += qGray(sheet.pixel(x, y)) < 128;
+                return dark;
+            };
+            auto darkAlongRow = [&](int y) {
+                int dark = 0;
+                for (int x = 300; x < 700; ++x)
+                    dark += qGray(sheet.pixel(x, y)) < 128;
+                return dark;
+            };
+            for (int x : {r.left, r.right}) {
+                if (preview) {
+                    EXPECT_GT(darkAlongColumn(x), 100) << x;
+                    EXPECT_LT(darkAlongColumn(x), 450) << x << " is dotted";
+                } else {
+                    EXPECT_EQ(darkAlongColumn(x), 0) << x;
+                }
+                EXPECT_EQ(darkAlongColumn(x - 3), 0) << x;
+                EXPECT_EQ(darkAlongColumn(x + 3), 0) << x;
+            }
+            for (int y : {r.top, r.bottom}) {
+                if (preview) {
+                    EXPECT_GT(darkAlongRow(y), 80) << y;
+                    EXPECT_LT(darkAlongRow(y), 380) << y << " is dotted";
+                } else {
+                    EXPECT_EQ(darkAlongRow(y), 0) << y;
+                }
+                EXPECT_EQ(darkAlongRow(y - 3), 0) << y;
+                EXPECT_EQ(darkAlongRow(y + 3), 0) << y;
+            }
+            if (preview && r.margin.left == 720)
+                sheet.save(QString::fromStdString(ScreenPath("print-preview-margins")));
+        }
+    }
+
+    // The preview window itself: "PreviewPages" pages at a time, closed with the page as it was.
+    for (int pages : {1, 2}) {
+        AfxGetPageSetup().m_nPreviewPages = pages;
+        int mode = -1, count = 0;
+        QTimer::singleShot(200, [&] {
+            auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (dlg == nullptr)
+                return;
+            if (auto* preview = dlg->findChild<QPrintPreviewWidget*>()) {
+                mode = preview->viewMode();
+                count = preview->pageCount();
+            }
+            dlg->reject();
+        });
+        o.app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+        Pump();
+        EXPECT_EQ(mode, pages == 2 ? QPrintPreviewWidget::FacingPagesView
+                                   : QPrintPreviewWidget::SinglePageView);
+        EXPECT_EQ(count, 1);
+        EXPECT_FALSE(o.editor->HasUnsavedEdits());
+        EXPECT_NE(o.editor->GetStreamText(SF_TEXT).Find("短短的一行"), -1);
+    }
+
+    // Printed from the preview's print button, through the print dialog: the sheet carries the
+    // text and no guide.
+    const std::string pdf = PathOf("from-preview.pdf");
+    AfxGetPageSetup().m_strOutputFile = pdf.c_str();
+    AfxGetPageSetup().m_rectMargin = CRect(1800, 1440, 1800, 1440);
+    QTimer::singleShot(200, [&] {
+        auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (dlg == nullptr)
+            return;
+        QTimer::singleShot(200, [] {
+            if (auto* print = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+                print->accept();
+        });
+        for (QAction* action : dlg->findChildren<QAction*>())
+            if (action->text() == QString::fromUtf8(u8"打印") || action->text() == "Print") {
+                action->trigger();
+                break;
+            }
+        dlg->reject();
+    });
+    o.app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    Pump();
+    EXPECT_NE(PdfText(pdf).find(U8(u8"短短的一行")), std::string::npos);
+    ASSERT_EQ(std::system(("pdftoppm -r 100 -png -singlefile '" + pdf + "' '" +
+                           PathOf("from-preview") + "'")
+                              .c_str()),
+              0);
+    QImage printed(QString::fromStdString(PathOf("from-preview.png")));
+    ASSERT_FALSE(printed.isNull());
+    int dark = 0;
+    for (int y = 600; y < 1100 && y < printed.height(); ++y)
+        dark += qGray(printed.pixel(125, y)) < 128;
+    EXPECT_EQ(dark, 0) << "no margin line on paper";
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// The choice made in 打印设置 (print to a PDF file, landscape) is what the next start prints
+// with; while a view is in edit mode the set-up is refused.
+TEST_F(NotesPrintTest, ThePrintSetupsChoiceSurvivesARestartAndIsRefusedWhenBusy) {
+    const std::string pdf = PathOf("kept.pdf");
+    {
+        Open o = OpenPage(kFormattedPage);
+        ASSERT_NE(o.editor, nullptr);
+        CMainFrame* frame = o.app->GetMainFrame();
+        EXPECT_TRUE(Enabled(frame, ID_FILE_PRINT_SETUP));
+        bool answered = false;
+        QTimer::singleShot(200, [&] {
+            auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (dlg == nullptr)
+                return;
+            // The printer box's last entry prints to a file; its name is typed in.
+            auto* printers = dlg->findChild<QComboBox*>("printers");
+            auto* file = dlg->findChild<QLineEdit*>("filename");
+            if (printers == nullptr || file == nullptr)
+                return;
+            printers->setCurrentIndex(printers->count() - 1);
+            file->clear();
+            QTest::keyClicks(file, QString::fromStdString(pdf));
+            // The paper's orientation is on the page of the printer's properties.
+            QTimer::singleShot(200, [&] {
+                QWidget* properties = QApplication::activeModalWidget();
+                if (properties == nullptr || properties == dlg)
+                    return;
+                if (auto* landscape = properties->findChild<QRadioButton*>("landscape"))
+                    landscape->click();
+                if (auto* buttons = properties->findChild<QDialogButtonBox*>())
+                    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+                        QTest::mouseClick(ok, Qt::LeftButton);
+            });
+            if (auto* button = dlg->findChild<QPushButton*>("properties"))
+                QTest::mouseClick(button, Qt::LeftButton);
+            if (auto* buttons = dlg->findChild<QDialogButtonBox*>())
+                if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) {
+                    answered = ok->text() == QString::fromUtf8(u8"确定");
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                }
+        });
+        frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
+        Pump();
+        EXPECT_TRUE(answered);
+        // Busy: neither offered nor carried out.
+        frame->SendMessage(WM_EDIT_MODE, EDIT_MODE_ENTER, 0);
+        EXPECT_FALSE(Enabled(frame, ID_FILE_PRINT_SETUP));
+        bool opened = false;
+        QTimer::singleShot(200, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                opened = true;
+                w->close();
+            }
+        });
+        frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
+        Pump();
+        EXPECT_FALSE(opened);
+        frame->SendMessage(WM_EDIT_MODE, EDIT_MODE_LEAVE, 0);
+        EXPECT_TRUE(Enabled(frame, ID_FILE_PRINT_SETUP));
+        EXPECT_TRUE(ExitProgram(*o.app));
+    }
+    CProfileStore::ReloadForTesting();
+    AfxGetPageSetup() = CPageSetup(); // what a fresh process starts with
+    EXPECT_FALSE(fs::exists(pdf));
+    Open o = OpenPage(kFormattedPage);
+    ASSERT_NE(o.editor, nullptr);
+    EXPECT_EQ(AfxGetPageSetup().m_strOutputFile, CString(pdf.c_str()));
+    EXPECT_TRUE(AfxGetPageSetup().m_bLandscape);
+    o.app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    const std::string info = CommandOutput("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("842 x 595"), std::string::npos) << info;
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// ---- The shell's print switch --------------------------------------------------------------
+
+// The program started as "quillmar /p book.ntp" would be, in a process of its own: what it
+// says is written out, and the process ends as main() would.
+TEST(NotesPrintChild, StartedToPrint) {
+    if (!child_process::Role())
+        GTEST_SKIP() << "runs only as a child process";
+    AfxSetTrayAvailableForTesting(0);
+    AfxEnsureGuiApp();
+    AfxSetMessageBoxHook([](const MessageBoxCall& c) {
+        std::printf("message: %s\n", GbkToUtf8(c.text.GetString()).c_str());
+        std::fflush(stdout);
+        return IDOK;
+    });
+    CNotesModule notes;
+    AfxRegisterShellModule(&notes);
+    CSmsApp app;
+    // "/p book.ntp", or "/pt book.ntp printer driver port" when a printer is named.
+    const char* printer = getenv("QUILLMAR_TEST_PRINTER");
+    std::string line = printer ? "/pt" : "/p";
+    app.m_lpCmdLine = line.data();
+    std::vector<CString> words{getenv("QUILLMAR_TEST_NOTEBOOK")};
+    if (printer)
+        words.insert(words.end(), {printer, "driver", "port"});
+    app.SetStartFiles(words);
+    const BOOL started = app.InitInstance();
+    std::printf("ended %d\n", started);
+    std::fflush(stdout);
+    std::_Exit(started ? 5 : 0);
+}
+
+class NotesShellPrintTest : public NotesPrintTest {
+protected:
+    // Runs the child; its output, or "hung" when it did not end within a minute.
+    std::string RunChild() {
+        std::string out;
+        int fds[2];
+        if (pipe(fds) != 0)
+            return "no pipe";
+        pid_t pid = child_process::Start("NotesPrintChild.StartedToPrint", "print", fds[1]);
+        close(fds[1]);
+        std::thread reader([&] {
+            char buf[512];
+            ssize_t n;
+            while ((n = read(fds[0], buf, sizeof buf)) > 0)
+                out.append(buf, (size_t)n);
+        });
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 600 && !ended; ++i) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        reader.join();
+        close(fds[0]);
+        if (!ended)
+            return "hung\n" + out;
+        return out + (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "killed");
+    }
+};
+
+// Its pages in the tree's order (sub-groups before a group's own pages), each on a sheet of its
+// own, then the process ends.
+TEST_F(NotesShellPrintTest, ThePrintSwitchPrintsTheNotebookInTreeOrderAndEnds) {
+    CWordPadDoc doc;
+    doc.OnNewDocument();
+    doc.GetRootGroup().SetName("全书");
+    auto page = [](const char* name, const char* text) {
+        auto* p = new CNoteContent(name);
+        p->SetBodyText(CString("{\\rtf1 ") + text + "}");
+        return p;
+    };
+    doc.GetRootGroup().AddContent(page("尾页", "Last 尾页"), FALSE);
+    auto* first = new CNoteGroup("甲组");
+    first->AddContent(page("一", "One 第一页"), FALSE);
+    first->AddContent(page("二", "Two 第二页"), FALSE);
+    auto* inner = new CNoteGroup("内组");
+    inner->AddContent(page("内", "Inner 内页"), FALSE);
+    first->AddSubgroup(inner, FALSE);
+    doc.GetRootGroup().AddSubgroup(first, FALSE);
+    const std::string book = PathOf("whole-book.ntp");
+    ASSERT_TRUE(doc.OnSaveDocument(book.c_str()));
+    test_folders::ScopedEnv notebook("QUILLMAR_TEST_NOTEBOOK", book);
+
+    const std::string pdf = PathOf("whole-book.pdf");
+    CPageSetup setup;
+    setup.m_strOutputFile = pdf.c_str();
+    setup.Save();
+    std::string out = RunChild();
+    EXPECT_NE(out.find("ended 0\nexit 0"), std::string::npos) << out;
+    EXPECT_EQ(out.find("message:"), std::string::npos) << out;
+    EXPECT_EQ(ReadPdf(pdf).pages, 4);
+    const std::string text = PdfText(pdf);
+    EXPECT_TRUE(std::regex_search(
+        text,
+        std::regex(U8(u8"^Inner 内页\\s*\fOne 第一页\\s*\fTwo 第二页\\s*\fLast 尾页\\s*\f?$"))))
+        << text;
+
+    // No PDF file chosen and no printer (the print server named is not there): the user is told
+    // and the process ends, having printed nothing.
+    fs::remove(pdf);
+    CPageSetup none;
+    none.Save();
+    test_folders::ScopedEnv noServer("CUPS_SERVER", "127.0.0.1:9");
+    out = RunChild();
+    EXPECT_NE(out.find("ended 0\nexit 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("message: " + GbkToUtf8(AfxNoPrinterMessage().GetString())),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(pdf));
+
+    // A printer named on the command line ("/pt") is where it prints, not the kept PDF file;
+    // one that is not there is named in the message.
+    setup.Save();
+    test_folders::ScopedEnv printer("QUILLMAR_TEST_PRINTER", "no-such-printer");
+    out = RunChild();
+    EXPECT_NE(out.find("ended 0\nexit 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("message: " + U8(u8"找不到打印机“no-such-printer”")), std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(pdf));
+}
+
+} // namespace

@@ -1,0 +1,353 @@
+#include "platform/gui/Print.h"
+
+#include "platform/base/Profile.h"
+#include "platform/gui/WndPrivate.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDialogButtonBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextEdit>
+#include <QTextFrame>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kSection = "Settings";
+
+// The largest sheet or margin the set-up takes (twips): five metres, far past any paper.
+constexpr int kMaxTwips = 5 * 1440 * 1000 / 254 * 10;
+
+QWidget* ParentWidget(CWnd* parent) {
+    CWnd* top = AfxDialogOwner(parent);
+    return top ? top->GetWidget() : nullptr;
+}
+
+int TwipsToPixels(int twips, int dpi) {
+    return (int)((long long)twips * dpi / 1440);
+}
+
+int PointsToTwips(double points) {
+    return (int)(points * 20 + 0.5);
+}
+
+CPageSetup g_setup;
+bool g_loaded = false;
+
+} // namespace
+
+// ---- The page set-up ------------------------------------------------------------------------
+
+void CPageSetup::Load() {
+    *this = CPageSetup();
+    CProfileStore store;
+    m_strPrinter = store.GetProfileString(kSection, "PrinterName", "");
+    m_strOutputFile = store.GetProfileString(kSection, "PrintToFile", "");
+    const int width = (int)store.GetProfileInt(kSection, "PaperWidth", m_sizePaper.cx);
+    const int height = (int)store.GetProfileInt(kSection, "PaperHeight", m_sizePaper.cy);
+    if (width > 0 && height > 0 && width <= kMaxTwips && height <= kMaxTwips)
+        m_sizePaper = CSize(width, height);
+    m_bLandscape = store.GetProfileInt(kSection, "Orientation", 0) == 1;
+    CRect margin((int)store.GetProfileInt(kSection, "MarginLeft", m_rectMargin.left),
+                 (int)store.GetProfileInt(kSection, "MarginTop", m_rectMargin.top),
+                 (int)store.GetProfileInt(kSection, "MarginRight", m_rectMargin.right),
+                 (int)store.GetProfileInt(kSection, "MarginBottom", m_rectMargin.bottom));
+    // Margins that leave no room for text on the page keep the defaults.
+    const CSize page = GetPageSize();
+    if (margin.left >= 0 && margin.top >= 0 && margin.right >= 0 && margin.bottom >= 0 &&
+        margin.left + margin.right < page.cx && margin.top + margin.bottom < page.cy)
+        m_rectMargin = margin;
+    m_nPreviewPages = store.GetProfileInt(kSection, "PreviewPages", 0) == 2 ? 2 : 1;
+}
+
+void CPageSetup::Save() const {
+    CProfileWriteBatch batch;
+    CProfileStore store;
+    store.WriteProfileString(kSection, "PrinterName", m_strPrinter);
+    store.WriteProfileString(kSection, "PrintToFile", m_strOutputFile);
+    store.WriteProfileInt(kSection, "PaperWidth", m_sizePaper.cx);
+    store.WriteProfileInt(kSection, "PaperHeight", m_sizePaper.cy);
+    store.WriteProfileInt(kSection, "Orientation", m_bLandscape ? 1 : 0);
+    store.WriteProfileInt(kSection, "MarginLeft", m_rectMargin.left);
+    store.WriteProfileInt(kSection, "MarginTop", m_rectMargin.top);
+    store.WriteProfileInt(kSection, "MarginRight", m_rectMargin.right);
+    store.WriteProfileInt(kSection, "MarginBottom", m_rectMargin.bottom);
+    store.WriteProfileInt(kSection, "PreviewPages", m_nPreviewPages);
+}
+
+CSize CPageSetup::GetPageSize() const {
+    return m_bLandscape ? CSize(m_sizePaper.cy, m_sizePaper.cx) : m_sizePaper;
+}
+
+void CPageSetup::ApplyTo(QPrinter& printer) const {
+    if (!m_strOutputFile.IsEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(AfxToQt(m_strOutputFile));
+    } else {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        if (!m_strPrinter.IsEmpty())
+            printer.setPrinterName(AfxToQt(m_strPrinter));
+    }
+    printer.setPageSize(QPageSize(QSizeF(m_sizePaper.cx / 20.0, m_sizePaper.cy / 20.0),
+                                  QPageSize::Point, QString(), QPageSize::FuzzyMatch));
+    printer.setPageOrientation(m_bLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(m_rectMargin.left / 20.0, m_rectMargin.top / 20.0,
+                                     m_rectMargin.right / 20.0, m_rectMargin.bottom / 20.0),
+                           QPageLayout::Point);
+}
+
+void CPageSetup::TakeFrom(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        m_strOutputFile = AfxFromQt(printer.outputFileName());
+    } else {
+        m_strOutputFile.Empty();
+        m_strPrinter = AfxFromQt(printer.printerName());
+    }
+    const QPageLayout layout = printer.pageLayout();
+    const QSizeF paper = layout.pageSize().size(QPageSize::Point);
+    if (paper.width() > 0 && paper.height() > 0)
+        m_sizePaper = CSize(PointsToTwips(paper.width()), PointsToTwips(paper.height()));
+    m_bLandscape = layout.orientation() == QPageLayout::Landscape;
+    const QMarginsF m = layout.margins(QPageLayout::Point);
+    m_rectMargin = CRect(PointsToTwips(m.left()), PointsToTwips(m.top()), PointsToTwips(m.right()),
+                         PointsToTwips(m.bottom()));
+}
+
+CPageSetup& AfxGetPageSetup() {
+    if (!g_loaded)
+        AfxLoadPageSetup();
+    return g_setup;
+}
+
+void AfxLoadPageSetup() {
+    g_setup.Load();
+    g_loaded = true;
+}
+
+CString AfxCheckPrintTarget(const CPageSetup& setup) {
+    if (!setup.m_strOutputFile.IsEmpty())
+        return CString();
+    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    if (!setup.m_strPrinter.IsEmpty() && printers.contains(AfxToQt(setup.m_strPrinter)))
+        return CString();
+    if (setup.m_strPrinter.IsEmpty() && !QPrinterInfo::defaultPrinterName().isEmpty())
+        return CString();
+    if (!setup.m_strPrinter.IsEmpty())
+        return "找不到打印机“" + setup.m_strPrinter + "”。\n\n" + AfxNoPrinterMessage();
+    return AfxNoPrinterMessage();
+}
+
+CString AfxNoPrinterMessage() {
+    return "没有可以使用的打印机。请用“文件 > 打印设置”选择一台打印机，或者选择“打印到文件"
+           "(PDF)”把页面打印到一个 PDF 文件。";
+}
+
+// ---- Dialogs ----------------------------------------------------------------------------------
+
+BOOL AfxDoPrintSetup(CWnd* pParent) {
+    CPageSetup& setup = AfxGetPageSetup();
+    QPrinter printer(QPrinter::HighResolution);
+    setup.ApplyTo(printer);
+    QPrintDialog dlg(&printer, ParentWidget(pParent));
+    dlg.setWindowTitle(QString::fromUtf8(u8"打印设置"));
+    // Choosing where and on what to print; copies and pages are the print dialog's.
+    dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    if (auto* buttons = dlg.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QString::fromUtf8(u8"确定"));
+    CModalActivation activation;
+    if (dlg.exec() != QDialog::Accepted)
+        return FALSE;
+    setup.TakeFrom(printer);
+    setup.Save();
+    return TRUE;
+}
+
+BOOL AfxDoPrintDialog(CWnd* pParent, QPrinter& printer, int nPages) {
+    QPrintDialog dlg(&printer, ParentWidget(pParent));
+    dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                   QAbstractPrintDialog::PrintCollateCopies |
+                   QAbstractPrintDialog::PrintShowPageSize);
+    dlg.setMinMax(1, std::max(1, nPages));
+    CModalActivation activation;
+    if (dlg.exec() != QDialog::Accepted)
+        return FALSE;
+    CPageSetup& setup = AfxGetPageSetup();
+    setup.TakeFrom(printer);
+    setup.Save();
+    return TRUE;
+}
+
+void AfxPrintPreview(CWnd* pParent, QPrinter& printer, const std::function<int(QPrinter&)>& layout,
+                     const std::function<void(QPainter&, int nPage, BOOL bPreview)>& drawPage) {
+    QPrintPreviewDialog dlg(&printer, ParentWidget(pParent));
+    dlg.setWindowTitle(QString::fromUtf8(u8"打印预览"));
+    auto* preview = dlg.findChild<QPrintPreviewWidget*>();
+    if (preview)
+        preview->setViewMode(AfxGetPageSetup().m_nPreviewPages == 2
+                                 ? QPrintPreviewWidget::FacingPagesView
+                                 : QPrintPreviewWidget::SinglePageView);
+    // The preview paints into pictures of its own; the print button paints onto the printer
+    // itself, after the print dialog, with no guide.
+    bool onScreen = true, printed = false;
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
+        const BOOL bPreview = onScreen && target->paintEngine() &&
+                              target->paintEngine()->type() == QPaintEngine::Picture;
+        printed |= !bPreview;
+        const int pages = layout(*target);
+        AfxPrintPages(*target, pages,
+                      [&](QPainter& painter, int nPage) { drawPage(painter, nPage, bPreview); });
+    });
+    CModalActivation activation;
+    dlg.exec();
+    onScreen = false;
+    CPageSetup& setup = AfxGetPageSetup();
+    // Printed from the preview: the printer or file chosen there, as from the print dialog.
+    if (printed) {
+        setup.TakeFrom(printer);
+        setup.Save();
+    }
+    if (preview) {
+        const int pages = preview->viewMode() == QPrintPreviewWidget::FacingPagesView ? 2 : 1;
+        if (pages != setup.m_nPreviewPages) {
+            setup.m_nPreviewPages = pages;
+            CProfileStore().WriteProfileInt(kSection, "PreviewPages", pages);
+        }
+    }
+}
+
+// ---- Pages ------------------------------------------------------------------------------------
+
+BOOL AfxPrintPages(QPrinter& printer, int nPages,
+                   const std::function<void(QPainter&, int nPage)>& drawPage) {
+    printer.setFullPage(true);
+    int first = 1, last = nPages;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = std::max(1, printer.fromPage());
+        last = std::min(nPages, printer.toPage() > 0 ? printer.toPage() : nPages);
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return FALSE;
+    for (int page = first; page <= std::max(first, last); ++page) {
+        if (page > first)
+            printer.newPage();
+        if (page <= last) {
+            painter.save();
+            drawPage(painter, page);
+            painter.restore();
+        }
+    }
+    return painter.end();
+}
+
+struct CRichTextPages::Text {
+    std::unique_ptr<QTextDocument> doc;
+    int pages = 0;
+};
+
+CRichTextPages::CRichTextPages() = default;
+CRichTextPages::~CRichTextPages() = default;
+
+namespace {
+
+// A font sized in screen pixels (96 to the inch) sized in points instead, so that it prints at the
+// size it shows; a font sized in points already keeps it.
+bool ToPoints(QFont& font) {
+    if (font.pixelSize() <= 0)
+        return false;
+    font.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
+    return true;
+}
+
+void SizeFontsInPoints(QTextDocument& doc) {
+    QFont base = doc.defaultFont();
+    if (ToPoints(base))
+        doc.setDefaultFont(base);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            QFont font = format.font();
+            if (!ToPoints(font))
+                continue;
+            format.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+            QTextCursor cursor(&doc);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+}
+
+} // namespace
+
+void CRichTextPages::AddText(const QTextDocument& text) {
+    auto t = std::make_unique<Text>();
+    t->doc.reset(text.clone());
+    SizeFontsInPoints(*t->doc);
+    m_texts.push_back(std::move(t));
+}
+
+int CRichTextPages::Layout(QPaintDevice* pDevice, const CSize& pageSize,
+                           const CRect& rectMarginTwips) {
+    const int dpiX = pDevice->logicalDpiX(), dpiY = pDevice->logicalDpiY();
+    m_body =
+        CRect(TwipsToPixels(rectMarginTwips.left, dpiX), TwipsToPixels(rectMarginTwips.top, dpiY),
+              pageSize.cx - TwipsToPixels(rectMarginTwips.right, dpiX),
+              pageSize.cy - TwipsToPixels(rectMarginTwips.bottom, dpiY));
+    // Margins wider than the page still leave a line's room.
+    if (m_body.Width() < 16)
+        m_body.right = m_body.left + 16;
+    if (m_body.Height() < 16)
+        m_body.bottom = m_body.top + 16;
+    m_pages.clear();
+    for (size_t i = 0; i < m_texts.size(); ++i) {
+        QTextDocument* doc = m_texts[i]->doc.get();
+        doc->documentLayout()->setPaintDevice(pDevice);
+        doc->setDocumentMargin(0);
+        doc->setPageSize(QSizeF(m_body.Width(), m_body.Height()));
+        // An empty text still prints its one (empty) page.
+        m_texts[i]->pages = std::max(1, doc->pageCount());
+        for (int p = 0; p < m_texts[i]->pages; ++p)
+            m_pages.push_back(Page{(int)i, p});
+    }
+    return (int)m_pages.size();
+}
+
+int CRichTextPages::GetPageCount() const {
+    return (int)m_pages.size();
+}
+
+void CRichTextPages::DrawPage(QPainter& painter, int nPage) const {
+    if (nPage < 1 || nPage > (int)m_pages.size())
+        return;
+    const Page& page = m_pages[(size_t)nPage - 1];
+    QTextDocument* doc = m_texts[(size_t)page.text]->doc.get();
+    const qreal height = m_body.Height();
+    painter.save();
+    painter.translate(m_body.left, m_body.top - page.index * height);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(0, page.index * height, m_body.Width(), height);
+    painter.setClipRect(context.clip);
+    context.palette.setColor(QPalette::Text, Qt::black);
+    doc->documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+QTextDocument* AfxRichEditDocument(CWnd* pWnd) {
+    auto* edit = pWnd ? qobject_cast<QTextEdit*>(pWnd->GetWidget()) : nullptr;
+    return edit ? edit->document() : nullptr;
+}

@@ -1,0 +1,191 @@
+// Printing: the page set-up kept in the profile, and rich text printed to PDF files read back by
+// poppler's pdftotext and pdfinfo, independent readers of what was printed.
+#include "platform/gui/Print.h"
+
+#include "platform/base/Profile.h"
+#include "platform/base/tests/TempFolder.h"
+#include "platform/gui/tests/GuiTestSupport.h"
+#include "platform/gui/tests/PdfReader.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+namespace {
+
+using namespace pdf_reader;
+
+class PrintTest : public GuiTest {
+protected:
+    test_folders::TempDir dir;
+    test_folders::ScopedEnv config{"QUILLMAR_CONFIG", dir.str()};
+    void SetUp() override {
+        CProfileStore::ReloadForTesting();
+        if (!HavePoppler())
+            GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
+    }
+    void TearDown() override { CProfileStore::ReloadForTesting(); }
+
+    // A text of mixed Chinese and Latin with a bold word, a red word and a centred paragraph.
+    static void FillText(QTextDocument& doc, const QString& first) {
+        QTextCursor c(&doc);
+        c.insertText(first + QString::fromUtf8(u8" 第一段 plain "));
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        c.insertText(QString::fromUtf8(u8"粗体bold"), bold);
+        QTextCharFormat red;
+        red.setForeground(QColor(255, 0, 0));
+        c.insertText(QString::fromUtf8(u8" 红色red"), red);
+        QTextBlockFormat centred;
+        centred.setAlignment(Qt::AlignHCenter);
+        c.insertBlock(centred, QTextCharFormat());
+        c.insertText(QString::fromUtf8(u8"居中的一行 centred"));
+    }
+    // Prints the texts with the set-up to its PDF file; the number of pages laid out.
+    static int PrintTexts(const CPageSetup& setup, const std::vector<QTextDocument*>& texts) {
+        QPrinter printer(QPrinter::HighResolution);
+        setup.ApplyTo(printer);
+        CRichTextPages pages;
+        for (QTextDocument* t : texts)
+            pages.AddText(*t);
+        const QRect sheet = printer.paperRect(QPrinter::DevicePixel).toRect();
+        const int n =
+            pages.Layout(&printer, CSize(sheet.width(), sheet.height()), setup.m_rectMargin);
+        EXPECT_TRUE(
+            AfxPrintPages(printer, n, [&](QPainter& p, int page) { pages.DrawPage(p, page); }));
+        return n;
+    }
+};
+
+TEST_F(PrintTest, ThePageSetupIsKeptInTheProfileAndNonsenseKeepsTheDefaults) {
+    CPageSetup setup;
+    setup.m_strPrinter = "办公室打印机";
+    setup.m_strOutputFile = "/tmp/页面.pdf";
+    setup.m_sizePaper = CSize(12240, 15840); // Letter
+    setup.m_bLandscape = TRUE;
+    setup.m_rectMargin = CRect(720, 360, 1080, 1440);
+    setup.m_nPreviewPages = 2;
+    setup.Save();
+    CProfileStore::ReloadForTesting();
+    CPageSetup back;
+    back.Load();
+    EXPECT_EQ(back.m_strPrinter, setup.m_strPrinter);
+    EXPECT_EQ(back.m_strOutputFile, setup.m_strOutputFile);
+    EXPECT_EQ(back.m_sizePaper, setup.m_sizePaper);
+    EXPECT_TRUE(back.m_bLandscape);
+    EXPECT_EQ(back.m_rectMargin, setup.m_rectMargin);
+    EXPECT_EQ(back.m_nPreviewPages, 2);
+    EXPECT_EQ(back.GetPageSize(), CSize(15840, 12240));
+
+    // Margins that leave no room, a sheet of no size and an unknown page count keep the defaults.
+    const CPageSetup defaults;
+    struct Row {
+        const char* entry;
+        int value;
+    } rows[] = {{"MarginLeft", 20000},
+                {"MarginTop", -5},
+                {"PaperWidth", 0},
+                {"PaperHeight", 99999999},
+                {"PreviewPages", 5}};
+    for (const Row& r : rows) {
+        CProfileStore().WriteProfileString("Settings", nullptr, nullptr);
+        CProfileStore().WriteProfileInt("Settings", r.entry, r.value);
+        CProfileStore::ReloadForTesting();
+        back.Load();
+        EXPECT_EQ(back.m_sizePaper, defaults.m_sizePaper) << r.entry;
+        EXPECT_EQ(back.m_rectMargin, defaults.m_rectMargin) << r.entry;
+        EXPECT_EQ(back.m_nPreviewPages, 1) << r.entry;
+        EXPECT_TRUE(back.m_strOutputFile.IsEmpty()) << r.entry;
+    }
+}
+
+// Paper and orientation reach the PDF (pdfinfo's page size), the text comes out in its order
+// (pdftotext), each text from a sheet of its own, and a long text runs over several sheets.
+TEST_F(PrintTest, RichTextPrintsToAPdfFileOnThePaperOfTheSetup) {
+    struct Row {
+        const char* name;
+        CSize paper;
+        BOOL landscape;
+        int width, height; // points, as pdfinfo gives them
+    } rows[] = {{"A4 portrait", {11906, 16838}, FALSE, 595, 842},
+                {"A4 landscape", {11906, 16838}, TRUE, 842, 595},
+                {"Letter portrait", {12240, 15840}, FALSE, 612, 792},
+                {"Letter landscape", {12240, 15840}, TRUE, 792, 612}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CPageSetup setup;
+        const std::string pdf = dir.str() + "/" + r.name + ".pdf";
+        setup.m_strOutputFile = pdf.c_str();
+        setup.m_sizePaper = r.paper;
+        setup.m_bLandscape = r.landscape;
+        QTextDocument one, two;
+        FillText(one, "ONE");
+        FillText(two, "TWO");
+        EXPECT_EQ(PrintTexts(setup, {&one, &two}), 2);
+        const PdfFacts facts = ReadPdf(pdf);
+        EXPECT_EQ(facts.pages, 2);
+        EXPECT_EQ(facts.width, r.width);
+        EXPECT_EQ(facts.height, r.height);
+        const std::string text = PdfText(pdf);
+        const std::regex order(U8(u8"ONE 第一段 plain 粗体bold 红色red\\s+居中的一行 centred\\s*\f"
+                                  u8"TWO 第一段 plain 粗体bold 红色red\\s+居中的一行 centred"));
+        EXPECT_TRUE(std::regex_search(text, order)) << text;
+    }
+
+    // A text longer than a sheet goes on over as many sheets as it needs, line by line.
+    CPageSetup setup;
+    const std::string pdf = dir.str() + "/long.pdf";
+    setup.m_strOutputFile = pdf.c_str();
+    QTextDocument longText;
+    QTextCursor c(&longText);
+    for (int i = 1; i <= 200; ++i)
+        c.insertText(QString::fromUtf8(u8"第%1行 line %1\n").arg(i));
+    const int pages = PrintTexts(setup, {&longText});
+    EXPECT_GT(pages, 2);
+    EXPECT_EQ(ReadPdf(pdf).pages, pages);
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find(U8(u8"第1行 line 1\n")), std::string::npos);
+    EXPECT_NE(text.find(U8(u8"第200行 line 200")), std::string::npos);
+    EXPECT_LT(text.find(U8(u8"第99行")), text.find(U8(u8"第100行")));
+}
+
+// The margins (twips) move the text on the sheet: pdftotext's word boxes start where the left
+// and top margins end.
+TEST_F(PrintTest, TheTextStandsInsideTheMargins) {
+    for (CRect margin : {CRect(1440, 1440, 1440, 1440), CRect(2880, 720, 720, 4320)}) {
+        CPageSetup setup;
+        const std::string pdf = dir.str() + "/margins.pdf";
+        std::filesystem::remove(pdf);
+        setup.m_strOutputFile = pdf.c_str();
+        setup.m_rectMargin = margin;
+        QTextDocument text;
+        text.setPlainText("Margin");
+        PrintTexts(setup, {&text});
+        const std::string boxes = PdfWordBoxes(pdf);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            boxes, m, std::regex(R"re(xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>Margin<)re")))
+            << boxes;
+        // Points are twentieths of the twips; the glyph's box starts a little inside the line.
+        EXPECT_NEAR(std::stod(m[1]), margin.left / 20.0, 3.0);
+        EXPECT_NEAR(std::stod(m[2]), margin.top / 20.0, 6.0);
+    }
+}
+
+// A PDF file that cannot be written is a failed print, not a silent one.
+TEST_F(PrintTest, AFileThatCannotBeWrittenFailsThePrint) {
+    CPageSetup setup;
+    setup.m_strOutputFile = (dir.str() + "/no/such/folder/page.pdf").c_str();
+    QPrinter printer(QPrinter::HighResolution);
+    setup.ApplyTo(printer);
+    EXPECT_FALSE(AfxPrintPages(printer, 1, [](QPainter&, int) {}));
+}
+
+} // namespace
