@@ -826,6 +826,7 @@ TEST_F(MainFrameTest, SettingsThatCannotBeSavedAreToldOnceNamingTheFileAndWhy) {
     const std::filesystem::path config = folders->dir.path() / "config";
     std::filesystem::create_directories(config);
     ASSERT_EQ(0, ::mkfifo((config / "pipe").c_str(), 0600));
+    std::filesystem::remove(config / "profile.reg"); // the service address the set-up wrote
     std::filesystem::create_symlink(config / "pipe", config / "profile.reg");
     CProfileStore::ReloadForTesting();
     auto app = Start();
