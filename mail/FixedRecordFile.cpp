@@ -21,8 +21,21 @@ BOOL CFixedRecordFile::Create(LPCTSTR lpszPath) {
     CFileStatus status;
     if (CFile::GetStatus(lpszPath, status))
         return FALSE;
-    if (!m_file.Open(lpszPath, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive))
+    // Never through a link to nothing (the open refuses to make a link's target), and a file
+    // someone made meanwhile is not emptied.
+    if (!m_file.Open(lpszPath, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite |
+                                   CFile::shareExclusive))
         return FALSE;
+    try {
+        if (m_file.GetLength() != 0) {
+            Close();
+            return FALSE;
+        }
+    } catch (CFileException* e) {
+        e->Delete();
+        Close();
+        return FALSE;
+    }
     return Start();
 }
 

@@ -20,7 +20,8 @@ public:
 
     // Opens an existing file for reading and writing.
     BOOL Open(LPCTSTR lpszPath);
-    // Creates the file (with a zeroed header); FALSE when it exists already.
+    // Creates the file (with a zeroed header); FALSE when it exists already or its name is a link
+    // to nothing (the link's target is never made).
     BOOL Create(LPCTSTR lpszPath);
     void Close();
     BOOL IsOpen() const { return m_file.m_hFile != CFile::hFileNull; }

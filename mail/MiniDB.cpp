@@ -28,6 +28,17 @@ ULONGLONG RoundUp(ULONGLONG n) {
 // Offset of the flags word inside a record header.
 constexpr LONGLONG kFlagsOffset = 12;
 
+// Removes a file this code made, if it can.
+void RemoveQuietly(LPCTSTR lpszPath) {
+    if (lpszPath == nullptr)
+        return;
+    try {
+        CFile::Remove(lpszPath);
+    } catch (CFileException* e) {
+        e->Delete();
+    }
+}
+
 } // namespace
 
 CMiniDB::CMiniDB() : m_index(SLOT_SIZE, INDEX_HEADER_SIZE) {
@@ -40,15 +51,21 @@ CMiniDB::~CMiniDB() {
 
 BOOL CMiniDB::Open(LPCTSTR lpszDataPath, LPCTSTR lpszIndexPath) {
     Close();
+    // The index comes first and the data file only once the index is taken: a refused index
+    // leaves no data file behind. Neither is made through a link to nothing, whose target could
+    // lie anywhere; a file this open made is removed again when the open fails after all.
+    CFileStatus status;
+    const BOOL bNewIndex = !CFile::GetStatus(lpszIndexPath, status);
+    if (!(bNewIndex ? m_index.Create(lpszIndexPath) : m_index.Open(lpszIndexPath)))
+        return FALSE;
+    const BOOL bNewData = !CFile::GetStatus(lpszDataPath, status);
     const UINT flags =
         CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::shareExclusive;
-    if (!m_data.Open(lpszDataPath, flags))
-        return FALSE;
-    CFileStatus status;
-    BOOL bOpened = CFile::GetStatus(lpszIndexPath, status) ? m_index.Open(lpszIndexPath)
-                                                           : m_index.Create(lpszIndexPath);
-    if (!bOpened || !ReadFileHeader()) {
+    const BOOL bDataOpened = m_data.Open(lpszDataPath, flags);
+    if (!bDataOpened || !ReadFileHeader()) {
         Close();
+        RemoveQuietly(bNewData && bDataOpened ? lpszDataPath : nullptr);
+        RemoveQuietly(bNewIndex ? lpszIndexPath : nullptr);
         return FALSE;
     }
     return TRUE;

@@ -45,8 +45,9 @@ public:
     CMiniDB(const CMiniDB&) = delete;
     CMiniDB& operator=(const CMiniDB&) = delete;
 
-    // Opens the data file and the slot index, creating them when they do not exist. FALSE when
-    // either cannot be opened or the data file's header does not fit the file.
+    // Opens the slot index and then the data file, creating them when they do not exist (never
+    // through a link to nothing). FALSE when either cannot be opened or the data file's header
+    // does not fit the file; files made by a failed open are removed again.
     BOOL Open(LPCTSTR lpszDataPath, LPCTSTR lpszIndexPath);
     void Close();
     BOOL IsOpen() const { return m_data.m_hFile != CFile::hFileNull; }

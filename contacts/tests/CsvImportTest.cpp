@@ -8,6 +8,7 @@
 #include "contacts/CsvColumnMap.h"
 #include "contacts/CsvSource.h"
 #include "contacts/tests/ContactsTestSupport.h"
+#include "core/tests/QuotedFieldBounds.h"
 #include "platform/base/Gbk.h"
 
 namespace {
@@ -199,44 +200,20 @@ TEST_F(CsvImportTest, AQuoteLeftOpenToTheEndImportsNothingAndNamesItsLine) {
     }
 }
 
-// A quoted value may run over at most 1,000 lines, counted from the line its quote opens, blank
-// ones included; and the lines after that one may hold at most 1 MB (1,048,576 bytes), their
-// line ends not counted. A value within both bounds is imported whole, line breaks as "\r\n";
-// one line or one byte more and the quote counts as never closed.
+// A quoted value within the bounds of a quoted field (1,000 lines, 1 MB after the first line) is
+// imported whole, line breaks as "\r\n"; one line or one byte more and the quote counts as never
+// closed.
 TEST_F(CsvImportTest, AQuotedValueHoldsAThousandLinesAndAMegabyteButNoMore) {
-    struct Case {
-        const char* label;
-        int lines;       // of the value, from the one its quote opens
-        size_t bytes;    // of the lines after that one, the closing quote included
-        bool imported;
-    } cases[] = {
-        {"999 lines", 999, 2 * 998, true},
-        {"1,000 lines", 1000, 2 * 999, true},
-        {"1,001 lines", 1001, 2 * 1000, false},
-        {"1,000 lines, blank but the last", 1000, 1, true},
-        {"1,001 lines, blank but the last", 1001, 1, false},
-        {"1 MB over four lines", 5, 1u << 20, true},
-        {"1 MB and a byte over four lines", 5, (1u << 20) + 1, false},
-    };
-    for (const Case& c : cases) {
+    for (const csv_bounds::Case& c : csv_bounds::Cases()) {
         SCOPED_TRACE(c.label);
-        // The bytes are spread evenly over the lines after the first, the odd ones on the last
-        // lines; the closing quote is the last byte.
-        const size_t after = (size_t)c.lines - 1;
-        std::string value = "开头";
-        for (size_t i = 0; i < after; ++i) {
-            const size_t length = c.bytes / after + (i >= after - c.bytes % after ? 1 : 0);
-            value += "\r\n" + std::string(length, 'x');
-        }
-        ASSERT_EQ(value.back(), 'x');
-        value.pop_back();
+        const std::string value = csv_bounds::Value(c);
         const CString path = PathOf("long.csv");
         WriteBytes(path, "姓名,附注\r\n张三,\"" + value + "\"\r\n李四,2\r\n");
 
         _CGroup group("");
         SCsvImportReport report;
         const int imported = group.ImportCsv(path, Map({PF_NAME, PF_NOTE}), 0, -1, &report);
-        if (c.imported) {
+        if (c.whole) {
             EXPECT_EQ(2, imported);
             EXPECT_EQ(CCsvSource::CSV_OK, report.nStatus);
             auto* zhang = dynamic_cast<_CPerson*>(group.FindByName("张三", FALSE, FALSE, FALSE));

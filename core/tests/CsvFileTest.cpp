@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/CsvFile.h"
+#include "core/tests/QuotedFieldBounds.h"
 #include "platform/base/OsPath.h"
 #include "platform/base/tests/TempFolder.h"
 
@@ -133,5 +134,35 @@ TEST(CsvFile, AQuoteLeftOpenStopsAtItsBoundAndTellsItsLine) {
         EXPECT_EQ(file.GetUnclosedQuoteLine(), 3);
         EXPECT_LT(file.GetPosition(), bytes.size() / 2) << "the reading stopped at the bound";
         EXPECT_EQ(file.ReadRecord(list), -1);
+    }
+}
+
+// A field within the bounds of a quoted field is read whole, its line breaks as "\r\n", and
+// the record after it too; one line or one byte more and the quote counts as never closed.
+TEST(CsvFile, AQuotedFieldHoldsAThousandLinesAndAMegabyteButNoMore) {
+    for (const csv_bounds::Case& c : csv_bounds::Cases()) {
+        SCOPED_TRACE(c.label);
+        const std::string value = csv_bounds::Value(c);
+        TempDir tmp;
+        const std::string bytes = "姓名,附注\r\n张三,\"" + value + "\"\r\n李四,2\r\n";
+        CCsvFile file;
+        ASSERT_TRUE(file.Open(WriteFile(tmp, bytes), CFile::modeRead | CFile::typeText));
+        CStringList list;
+        EXPECT_EQ(file.ReadRecord(list), 2);
+        if (c.whole) {
+            ASSERT_EQ(file.ReadRecord(list), 2);
+            const Record read = ToRecord(list);
+            EXPECT_EQ(read[0], "张三");
+            EXPECT_EQ(read[1].size(), value.size());
+            EXPECT_TRUE(read[1] == value) << "the field is read whole";
+            EXPECT_EQ(file.ReadRecord(list), 2);
+            EXPECT_EQ(ToRecord(list), (Record{"李四", "2"}));
+            EXPECT_EQ(file.GetUnclosedQuoteLine(), 0);
+        } else {
+            EXPECT_EQ(file.ReadRecord(list), -1);
+            EXPECT_TRUE(list.IsEmpty());
+            EXPECT_EQ(file.GetUnclosedQuoteLine(), 2);
+            EXPECT_EQ(file.ReadRecord(list), -1) << "no record follows";
+        }
     }
 }

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include "mail/tests/MailTestSupport.h"
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"
+#include "platform/base/tests/SpecialFiles.h"
 #include "platform/base/tests/TempFolder.h"
 
 using namespace mailtest;
@@ -123,6 +126,69 @@ TEST_F(MiniDBTest, RecordsKeepTheirIdsAcrossReopening) {
     EXPECT_EQ(3u, r.GetRecordId());
     EXPECT_EQ("(none)", LoadText(db, 4));
     EXPECT_EQ("(none)", LoadText(db, 0xFFFFFFFF));
+}
+
+// Opening never makes a file through a link to nothing (its target could lie anywhere), and
+// makes the data file only once the index is taken: an index that is refused leaves no empty data
+// file behind, and a data file that is refused leaves no new index. A link to a store that is
+// there is followed.
+TEST_F(MiniDBTest, OpeningMakesNothingThroughALinkToNothingNorBesideARefusedFile) {
+    namespace fs = std::filesystem;
+    const fs::path folder = m_dir.path(), elsewhere = folder / "elsewhere";
+    fs::create_directory(elsewhere);
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"the data file a link to nothing",
+         [&] { fs::create_symlink(elsewhere / "mail.dat", DataPath()); }},
+        {"the index a link to nothing",
+         [&] { fs::create_symlink(elsewhere / "mail.idx", IndexPath()); }},
+        {"the index a pipe", [&] { ASSERT_EQ(0, ::mkfifo(IndexPath().c_str(), 0600)); }},
+        {"the index a folder", [&] { fs::create_directory(IndexPath()); }},
+        {"the data file a pipe", [&] { ASSERT_EQ(0, ::mkfifo(DataPath().c_str(), 0600)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(DataPath());
+        fs::remove_all(IndexPath());
+        c.prepare();
+        const std::vector<std::string> before = test_folders::NamesIn(folder);
+        CMiniDB db;
+        EXPECT_FALSE(Open(db));
+        EXPECT_FALSE(db.IsOpen());
+        EXPECT_EQ(before, test_folders::NamesIn(folder)) << "a file was left beside the store";
+        EXPECT_EQ(std::vector<std::string>{}, test_folders::NamesIn(elsewhere))
+            << "a file was made through the link";
+    }
+
+    // An index someone else holds is refused too, with no data file made.
+    fs::remove_all(DataPath());
+    fs::remove_all(IndexPath());
+    WriteBytes(IndexPath(), std::string(4, '\0'));
+    {
+        CFile holder;
+        ASSERT_TRUE(holder.Open(IndexPath().c_str(), CFile::modeReadWrite | CFile::shareExclusive));
+        CMiniDB db;
+        EXPECT_FALSE(Open(db));
+        EXPECT_FALSE(fs::exists(DataPath()));
+    }
+
+    // Links to a store that is there are followed; the links stay links.
+    fs::remove_all(IndexPath());
+    {
+        CMiniDB made;
+        ASSERT_TRUE(made.Open((elsewhere / "mail.dat").c_str(), (elsewhere / "mail.idx").c_str()));
+        RawRecord r(Payload(0, 10));
+        ASSERT_EQ(0, made.Append(&r));
+    }
+    fs::create_symlink(elsewhere / "mail.dat", DataPath());
+    fs::create_symlink(elsewhere / "mail.idx", IndexPath());
+    CMiniDB db;
+    ASSERT_TRUE(Open(db));
+    EXPECT_EQ(Payload(0, 10), LoadText(db, 0));
+    EXPECT_TRUE(fs::is_symlink(DataPath()));
+    EXPECT_TRUE(fs::is_symlink(IndexPath()));
 }
 
 TEST_F(MiniDBTest, AppendUnderAnIdPastTheLastSlotFails) {

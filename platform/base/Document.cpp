@@ -207,7 +207,8 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
 namespace {
 // An existing file is held open while the new contents are prepared: another open of it that
 // denies writers makes the save fail here, before anything is written, and so does a target
-// that is not a regular file (a device or a pipe is never replaced). A new file is never
+// that is not a regular file (known as such before any open: a device or a pipe is neither
+// opened nor replaced). A new file is never
 // created ahead of its contents (a save killed part-way would leave it empty); its folder is
 // checked instead, so a bad name is still told as one.
 BOOL HoldSaveTarget(const CString& path, CFile& target, CFileException* pError) {
@@ -427,12 +428,11 @@ void CDocument::ReplaceOsFileContents(const std::string& osPath, const BYTE* pDa
 
 bool CDocument::ReadOsFileContents(const std::string& osPath, std::string& contents) {
     contents.clear();
-    // Opened without waiting, so that a pipe nobody writes to does not hold the open.
-    const int fd = ::open(osPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Only a regular file is opened at all: a pipe nobody writes to would hold the open.
+    const int fd = OpenRegularOsFile(osPath, O_RDONLY);
     if (fd < 0)
         return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = true;
     char buf[65536];
     while (ok) {
         const ssize_t got = ::read(fd, buf, sizeof buf);

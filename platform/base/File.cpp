@@ -51,7 +51,7 @@ int LockFor(UINT nOpenFlags) {
 
 int OpenFd(LPCTSTR lpszFileName, UINT nOpenFlags, int& err) {
     std::string osPath = OsPathFromProgramPath(lpszFileName);
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (nOpenFlags & 3) {
     case CFile::modeWrite:
         flags |= O_WRONLY;
@@ -67,21 +67,13 @@ int OpenFd(LPCTSTR lpszFileName, UINT nOpenFlags, int& err) {
         flags |= O_CREAT;
     }
     // Only regular files are documents: a pipe would hang the open (or the first read) for as
-    // long as nobody writes to it, and a device reads as an endless or empty file. The open itself
-    // must not wait, so it is made non-blocking and turned back once the file is known.
+    // long as nobody writes to it, and a device reads as an endless or empty file.
     // A new file is the user's alone; an existing one keeps its mode.
-    int fd = ::open(osPath.c_str(), flags | O_NONBLOCK, 0600);
+    int fd = OpenRegularOsFile(osPath, flags);
     if (fd < 0) {
-        err = errno == ENXIO ? EACCES : errno; // a pipe nobody reads, opened for writing
+        err = errno;
         return -1;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        err = EACCES;
-        ::close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (flock(fd, LockFor(nOpenFlags) | LOCK_NB) != 0) {
         err = errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
         ::close(fd);
@@ -96,6 +88,62 @@ int OpenFd(LPCTSTR lpszFileName, UINT nOpenFlags, int& err) {
     }
     return fd;
 }
+
+} // namespace
+
+int OpenRegularOsFile(const std::string& osPath, int flags) {
+    const int access = (flags & O_ACCMODE) | O_CLOEXEC | O_NOCTTY;
+    // A few rounds at most: each further one means the name changed under us.
+    for (int round = 0; round < 8; ++round) {
+        // A path descriptor opens nothing: no driver sees it and no pipe waits on it.
+        const int probe = ::open(osPath.c_str(), O_PATH | O_CLOEXEC);
+        if (probe >= 0) {
+            struct stat st;
+            if (::fstat(probe, &st) != 0 || !S_ISREG(st.st_mode)) {
+                ::close(probe);
+                errno = EACCES;
+                return -1;
+            }
+            // The very file just looked at, whatever has taken its name meanwhile.
+            char self[48];
+            std::snprintf(self, sizeof self, "/proc/self/fd/%d", probe);
+            int fd = ::open(self, access);
+            if (fd < 0 && errno == ENOENT) {
+                // No /proc: by name, without waiting, and only when it still is that file.
+                fd = ::open(osPath.c_str(), access | O_NONBLOCK);
+                struct stat now;
+                if (fd >= 0 && (::fstat(fd, &now) != 0 || now.st_dev != st.st_dev ||
+                                now.st_ino != st.st_ino)) {
+                    ::close(fd);
+                    fd = -1;
+                    errno = EACCES;
+                } else if (fd >= 0) {
+                    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+                }
+            }
+            const int err = errno;
+            ::close(probe);
+            errno = err;
+            return fd;
+        }
+        if (errno != ENOENT || !(flags & O_CREAT))
+            return -1;
+        // Nothing there: made new, and only here (an exclusive create never follows a link).
+        const int fd = ::open(osPath.c_str(), access | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+        struct stat st;
+        if (::lstat(osPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+            ::stat(osPath.c_str(), &st) != 0) {
+            errno = ELOOP; // a link to nothing
+            return -1;
+        }
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+namespace {
 
 CString NameOf(const CString& path) {
     int sep = FindLastPathSeparator(path);

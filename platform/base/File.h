@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "platform/base/CString.h"
 #include "platform/base/Exception.h"
@@ -134,6 +135,14 @@ private:
     int ReadChar();
     BOOL m_bText;
 };
+
+// Opens the regular file a system path (UTF-8, '/') names, through any links, with open(2)'s
+// access flags; O_CREAT makes it when the name is free (0600). What the name is, is decided
+// before anything is opened: a pipe, a socket, a folder or a device is never opened at all (for a
+// serial line or a tape the open alone would act), and fails with EACCES. A link to nothing is
+// never followed to create a file elsewhere: that fails with ELOOP. Answers the descriptor
+// (close-on-exec, blocking) or -1 with errno set.
+int OpenRegularOsFile(const std::string& osPath, int flags);
 
 // A file in memory that grows by blocks of nGrowBytes. Memory is malloc'ed, so a block taken with
 // Detach is released with free().

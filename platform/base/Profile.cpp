@@ -10,10 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/base/Document.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Gbk.h"
 #include "platform/base/ModuleDir.h"
+#include "platform/base/OsPath.h"
 
 namespace fs = std::filesystem;
 
@@ -34,6 +37,7 @@ struct Key {
 
 const char* const kRootNames[3] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
 const char* const kFileName = "profile.reg";
+constexpr UINT kExclamationBox = 0x30; // the message box of a warning
 
 std::mutex g_lock;
 bool g_loaded = false;
@@ -317,6 +321,47 @@ void WriteKey(std::string& out, const Key& key, const std::string& path) {
         WriteKey(out, *child, path + "\\" + Encode(child->name));
 }
 
+// A save that fails is told to the user once; a later one is told again only after a save went
+// through. The text waits here while the store is locked and is shown once it is not, so that the
+// message box cannot hold the store (or be asked for again from within).
+bool g_failureTold = false;
+std::string g_untoldFailure;
+
+// What kind of thing `st` is, for a message, when it is not a regular file.
+const char* IrregularKindOf(const struct stat& st) {
+    if (S_ISFIFO(st.st_mode))
+        return "命名管道";
+    if (S_ISSOCK(st.st_mode))
+        return "套接字";
+    if (S_ISDIR(st.st_mode))
+        return "文件夹";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "设备";
+    return nullptr;
+}
+
+void NoteSaveFailure(CException* e) {
+    if (g_failureTold)
+        return;
+    g_failureTold = true;
+    const fs::path file = StoreFile();
+    const CString shown = DisplayPathFromProgramPath(ProgramPathFromOsPath(file.string()));
+    CString why;
+    struct stat st, linkSt;
+    const char* kind = ::stat(file.c_str(), &st) == 0 ? IrregularKindOf(st) : nullptr;
+    if (kind != nullptr) {
+        const bool linked = ::lstat(file.c_str(), &linkSt) == 0 && S_ISLNK(linkSt.st_mode);
+        why.Format(linked ? "%s 指向的不是普通文件，而是一个%s。" : "%s 不是普通文件，而是一个%s。",
+                   (LPCTSTR)shown, kind);
+    } else if (e != nullptr) {
+        why = e->GetErrorMessage();
+    }
+    if (why.IsEmpty())
+        why.Format("无法写入 %s。", (LPCTSTR)shown);
+    g_untoldFailure = std::string("设置没有保存：\n") + (LPCTSTR)why +
+                      "\n本次运行中更改的选项和窗口状态不会保留到下次启动。";
+}
+
 bool SaveLocked() {
     std::string out = "; Quillmar profile (UTF-8)\n";
     for (int r = 0; r < 3; ++r)
@@ -329,11 +374,30 @@ bool SaveLocked() {
         CDocument::ReplaceOsFileContents(StoreFile().string(),
                                          reinterpret_cast<const BYTE*>(out.data()), out.size());
     } catch (CException* e) {
+        NoteSaveFailure(e);
         e->Delete();
         return false;
     }
+    g_failureTold = false;
     return true;
 }
+
+// Declared ahead of the lock of a call that may save: once the lock is released, tells the user
+// of a save that failed within the call.
+struct SaveFailureTeller {
+    SaveFailureTeller() = default;
+    SaveFailureTeller(const SaveFailureTeller&) = delete;
+    SaveFailureTeller& operator=(const SaveFailureTeller&) = delete;
+    ~SaveFailureTeller() {
+        std::string text;
+        {
+            std::lock_guard<std::mutex> lock(g_lock);
+            text.swap(g_untoldFailure);
+        }
+        if (!text.empty())
+            CDocument::ShowMessage(text.c_str(), kExclamationBox);
+    }
+};
 
 int g_batchDepth = 0;      // live CProfileWriteBatch objects
 bool g_batchDirty = false; // a change waits for the batch to end
@@ -475,6 +539,7 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM, LPS
                     PHKEY phkResult, LPDWORD lpdwDisposition) {
     if (!phkResult)
         return ERROR_INVALID_PARAMETER;
+    SaveFailureTeller teller;
     std::lock_guard<std::mutex> lock(g_lock);
     std::shared_ptr<Key> key;
     bool created = false;
@@ -511,6 +576,7 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYT
                    DWORD cbData) {
     if (!lpData && cbData)
         return ERROR_INVALID_PARAMETER;
+    SaveFailureTeller teller;
     std::lock_guard<std::mutex> lock(g_lock);
     std::shared_ptr<Key> key;
     LONG rc = Resolve(hKey, key);
@@ -565,6 +631,7 @@ LONG RegQueryValue(HKEY hKey, LPCSTR lpSubKey, LPSTR lpData, PLONG lpcbData) {
 }
 
 LONG RegDeleteValue(HKEY hKey, LPCSTR lpValueName) {
+    SaveFailureTeller teller;
     std::lock_guard<std::mutex> lock(g_lock);
     std::shared_ptr<Key> key;
     const Value* v;
@@ -576,11 +643,13 @@ LONG RegDeleteValue(HKEY hKey, LPCSTR lpValueName) {
 }
 
 LONG RegDeleteKey(HKEY hKey, LPCSTR lpSubKey) {
+    SaveFailureTeller teller;
     std::lock_guard<std::mutex> lock(g_lock);
     return DeleteKeyLocked(hKey, lpSubKey, false);
 }
 
 LONG RegDeleteTree(HKEY hKey, LPCSTR lpSubKey) {
+    SaveFailureTeller teller;
     std::lock_guard<std::mutex> lock(g_lock);
     return DeleteKeyLocked(hKey, lpSubKey, true);
 }
@@ -733,6 +802,7 @@ CProfileWriteBatch::CProfileWriteBatch() {
 }
 
 CProfileWriteBatch::~CProfileWriteBatch() {
+    SaveFailureTeller teller;
     std::lock_guard<std::mutex> lock(g_lock);
     if (--g_batchDepth == 0 && g_batchDirty) {
         g_batchDirty = false;
@@ -744,4 +814,6 @@ void CProfileStore::ReloadForTesting() {
     std::lock_guard<std::mutex> lock(g_lock);
     g_loaded = false;
     g_open.clear();
+    g_failureTold = false;
+    g_untoldFailure.clear();
 }

@@ -913,6 +913,30 @@ TEST_F(MainFrameTest, ALaterCopyHandsItsFilesOverOrStepsAside) {
 
 // The lock says a copy runs but nothing listens for files (it hung or died before listening):
 // the files given are not lost; this copy opens them itself, without a word.
+// Settings that cannot be written - the settings file a link to a pipe - are told once, in a
+// message that names the file and says why; the run goes on to its end, and the exit, whose
+// settings are lost the same way, says nothing more.
+TEST_F(MainFrameTest, SettingsThatCannotBeSavedAreToldOnceNamingTheFileAndWhy) {
+    const std::filesystem::path config = folders->dir.path() / "config";
+    std::filesystem::create_directories(config);
+    ASSERT_EQ(0, ::mkfifo((config / "pipe").c_str(), 0600));
+    std::filesystem::remove(config / "profile.reg"); // the service address the set-up wrote
+    std::filesystem::create_symlink(config / "pipe", config / "profile.reg");
+    CProfileStore::ReloadForTesting();
+    auto app = Start();
+    ASSERT_TRUE(app);
+    app->m_options.m_general.m_bOneInstance = !app->m_options.m_general.m_bOneInstance;
+    ASSERT_TRUE(Exit(*app));
+    std::vector<std::string> told;
+    for (const MessageBoxCall& b : boxes)
+        if (b.text.Find("profile.reg") != -1)
+            told.push_back(b.text.GetString());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find((config / "profile.reg").string()), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("命名管道"), std::string::npos) << told[0];
+    EXPECT_EQ(std::filesystem::status(config / "pipe").type(), std::filesystem::file_type::fifo);
+}
+
 TEST_F(MainFrameTest, AFileWhoseHandOverFailsIsOpenedByTheNewCopy) {
     CNamedMutex held;
     ASSERT_TRUE(held.Create());

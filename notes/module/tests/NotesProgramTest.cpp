@@ -3,6 +3,8 @@
 // never left silently; a page holding objects shown read-only; a damaged notebook refused.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "notes/WordPadDoc.h"
 
 #include "notes/module/NotesModule.h"
@@ -103,6 +105,22 @@ protected:
     static CNoteContent* Page(CWordPadDoc* doc, const char* name) {
         return dynamic_cast<CNoteContent*>(
             doc->GetRootGroup().FindByName(name, FALSE, TRUE, TRUE));
+    }
+    // Ends the program whose main window is h if a check stopped the test before its exit: the
+    // window closes without saving (or, in an editing mode that refuses to close, is destroyed)
+    // and the program's exit runs, so that no window is left to call into a deleted program and
+    // the tests after this one start as they should.
+    void EndIfStillRunning(CSmsApp& app, HWND h) {
+        if (!::IsWindow(h))
+            return;
+        answers.clear(); // the fallback: nothing is saved
+        CMainFrame* frame = app.GetMainFrame();
+        if (frame != nullptr)
+            frame->CloseForExit();
+        if (::IsWindow(h))
+            CWnd::FromHandle(h)->DestroyWindow();
+        Pump();
+        app.ExitInstance();
     }
     // Selects the page's item in the tree as a click would.
     static BOOL SelectRecord(CNoteTreeView* tree, CGroupItem* record) {
@@ -543,6 +561,11 @@ TEST_F(NotesProgramTest, TheFrameHearsOnceThatAnEditBeganAndTheTreeStaysUsable) 
     ASSERT_TRUE(AfxHookWndProc(noteFrame->m_hWnd, &RecordFrameNotice));
     using Notices = std::vector<std::pair<WPARAM, LRESULT>>;
     CMainFrame* main = o.app->GetMainFrame();
+    // A check that stops the test part-way still ends the program before the program goes.
+    struct EndsTheProgram {
+        std::function<void()> end;
+        ~EndsTheProgram() { end(); }
+    } ends{[this, &o, h = main->GetSafeHwnd()] { EndIfStillRunning(*o.app, h); }};
     auto openPageMenu = [&] {
         int menus = 0;
         PopupMenuHook old = AfxSetPopupMenuHook([&](HMENU, CWnd*, POINT, UINT) -> UINT {

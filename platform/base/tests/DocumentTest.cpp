@@ -17,6 +17,9 @@
 #include "platform/base/tests/ThrownCause.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +40,7 @@ public:
     std::vector<int> numbers;
     int failAt = -1;
     int deleted = 0;
+    int* stored = nullptr; // counts the times the document is written
 
     void DeleteContents() override {
         numbers.clear();
@@ -44,6 +48,8 @@ public:
     }
     void Serialize(CArchive& ar) override {
         if (ar.IsStoring()) {
+            if (stored != nullptr)
+                ++*stored;
             ar.WriteCount(numbers.size());
             for (size_t i = 0; i < numbers.size(); ++i) {
                 if ((int)i == failAt)
@@ -423,17 +429,21 @@ std::string OutcomeOf(const std::function<void()>& save) {
 
 // Every way a file is replaced refuses a pipe, a socket, a folder or a device in the file's
 // place, whether the path names it or a link leads there: the save fails saying access is
-// denied, and the very same file is left where it was, with nothing written beside it.
+// denied, and the very same file is left where it was. What it is, is known before anything
+// happens: it is never opened (for a serial line or a tape the open alone would act), nothing is
+// made beside it, and the new contents are never even asked for.
 TEST_F(DocumentTest, NoSaveReplacesWhatIsNotARegularFile) {
     const BYTE bytes[] = {'n', 'e', 'w'};
+    int asked = 0; // how often a writer was asked for the new contents
     struct Writer {
         const char* name;
         std::function<std::string(const fs::path&)> save;
     } writers[] = {
         {"document",
-         [](const fs::path& p) {
+         [&](const fs::path& p) {
              CNumbersDoc doc;
              doc.numbers = {1};
+             doc.stored = &asked;
              g_messages.clear();
              if (doc.OnSaveDocument(p.string().c_str()))
                  return std::string("saved");
@@ -451,10 +461,12 @@ TEST_F(DocumentTest, NoSaveReplacesWhatIsNotARegularFile) {
                  [&] { CDocument::ReplaceOsFileContents(p.string(), bytes, sizeof bytes); });
          }},
         {"written piece by piece",
-         [](const fs::path& p) {
+         [&](const fs::path& p) {
              return OutcomeOf([&] {
-                 CDocument::ReplaceFileWriting(p.string().c_str(), TRUE,
-                                               [](CStdioFile& f) { f.WriteString("new\n"); });
+                 CDocument::ReplaceFileWriting(p.string().c_str(), TRUE, [&](CStdioFile& f) {
+                     ++asked;
+                     f.WriteString("new\n");
+                 });
              });
          }},
     };
@@ -471,12 +483,68 @@ TEST_F(DocumentTest, NoSaveReplacesWhatIsNotARegularFile) {
             for (const char* via : {"node", "link", "chain"}) {
                 const fs::path path = dir.path() / (via + id);
                 SCOPED_TRACE(std::string(w.name) + ", " + NameOf(kind) + " as " + via);
+                test_folders::FileWatch watch(node, dir.path());
+                ASSERT_TRUE(watch.Watching());
+                asked = 0;
                 EXPECT_NE(w.save(path).find("拒绝访问"), std::string::npos);
+                watch.Collect();
+                EXPECT_EQ(watch.opens, 0) << "the target was opened";
+                EXPECT_EQ(watch.made, std::vector<std::string>{}) << "made beside the target";
+                EXPECT_EQ(asked, 0) << "the new contents were asked for";
                 EXPECT_EQ(before, test_folders::IdentityOf(node));
                 EXPECT_EQ(names, test_folders::NamesIn(dir.path()));
             }
             EXPECT_EQ(fs::read_symlink(dir.path() / ("link" + id)), node);
         }
+    }
+}
+
+// Lets this process map at most `bytes` more of private writable memory than it holds now.
+void LimitMemoryGrowth(rlim_t bytes) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    rlim_t heldKb = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmData:", 0) == 0)
+            heldKb = std::strtoull(line.c_str() + 7, nullptr, 10);
+    rlimit limit{};
+    getrlimit(RLIMIT_DATA, &limit);
+    limit.rlim_cur = heldKb * 1024 + bytes;
+    setrlimit(RLIMIT_DATA, &limit);
+}
+
+// The reader of whole files takes only a regular file: a device that never ends (a private zero
+// device of the test's own, named or through a link) is refused at once, as an unreadable file,
+// and never read. Each read runs in a child held to a time and a memory limit, so that a reader
+// that does read it fails the test rather than take the machine's memory.
+TEST_F(DocumentTest, TheWholeFileReaderRefusesADeviceThatNeverEnds) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    const fs::path zero = dir.path() / "zero";
+    ASSERT_EQ(0, ::mknod(zero.c_str(), S_IFCHR | 0600, makedev(1, 5)));
+    fs::create_symlink(zero, dir.path() / "link");
+    std::ofstream(dir.path() / "plain", std::ios::binary) << "text";
+    const struct {
+        const char* name;
+        bool read;
+        const char* contents;
+    } cases[] = {{"zero", false, ""}, {"link", false, ""}, {"plain", true, "text"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir.path() / c.name).string();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::alarm(20);
+            LimitMemoryGrowth(256u << 20);
+            std::string contents = "stale";
+            const bool read = CDocument::ReadOsFileContents(path, contents);
+            ::_exit(read == c.read && contents == c.contents ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
     }
 }
 
@@ -508,22 +576,29 @@ TEST_F(DocumentTest, APieceByPieceReplaceHoldsItsTargetAndRefusesOneHeldElsewher
     EXPECT_TRUE(after.Open(path, CFile::modeRead | CFile::shareDenyWrite));
 }
 
-// A pipe put in the file's place while the new text was being written is not replaced either.
+// A pipe, a socket, a folder or a device put in the file's place while the new text was being
+// written is not replaced either: the replace fails and leaves it, and nothing beside it.
 TEST_F(DocumentTest, WhatTakesTheFilesPlaceDuringTheWriteIsNotReplaced) {
     const fs::path target = dir.path() / "notes.txt";
-    std::ofstream(target, std::ios::binary) << "old";
-    test_folders::FileIdentity pipe;
-    const int cause = ThrownCause<CFileException>([&] {
-        CDocument::ReplaceFileWriting(target.string().c_str(), FALSE, [&](CStdioFile& f) {
-            f.WriteString("new");
-            fs::remove(target);
-            ASSERT_TRUE(test_folders::MakeSpecialFile(test_folders::SpecialKind::pipe, target));
-            pipe = test_folders::IdentityOf(target);
+    for (test_folders::SpecialKind kind : test_folders::SpecialKinds()) {
+        SCOPED_TRACE(NameOf(kind));
+        fs::remove_all(target);
+        std::ofstream(target, std::ios::binary) << "old";
+        test_folders::FileIdentity swapped;
+        const int cause = ThrownCause<CFileException>([&] {
+            CDocument::ReplaceFileWriting(target.string().c_str(), FALSE, [&](CStdioFile& f) {
+                f.WriteString("new");
+                fs::remove(target);
+                ASSERT_TRUE(test_folders::MakeSpecialFile(kind, target));
+                swapped = test_folders::IdentityOf(target);
+            });
         });
-    });
-    EXPECT_EQ(CFileException::accessDenied, cause);
-    EXPECT_EQ(pipe, test_folders::IdentityOf(target));
-    EXPECT_EQ(test_folders::NamesIn(dir.path()), std::vector<std::string>{"notes.txt"});
+        EXPECT_EQ(CFileException::accessDenied, cause);
+        EXPECT_TRUE(swapped.exists);
+        EXPECT_EQ(swapped, test_folders::IdentityOf(target));
+        EXPECT_EQ(test_folders::NamesIn(dir.path()), std::vector<std::string>{"notes.txt"});
+    }
+    fs::remove_all(target);
 }
 
 // What the stream still buffers goes out only when it is closed: a disk that fills up then fails

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/base/Document.h"
 #include "platform/base/ModuleDir.h"
 #include "platform/base/Profile.h"
 #include "platform/base/tests/ChildProcess.h"
+#include "platform/base/tests/FileSizeLimit.h"
 #include "platform/base/tests/SpecialFiles.h"
 #include "platform/base/tests/TempFolder.h"
 
@@ -369,6 +372,83 @@ TEST_F(ProfileTest, AProfileThatIsNotARegularFileIsNeitherReadNorReplaced) {
             fs::remove(node);
         }
     }
+}
+
+std::vector<std::string> g_told;
+
+int RecordTold(LPCTSTR text, UINT) {
+    g_told.emplace_back(text);
+    return 1;
+}
+
+// A save that fails tells the user, once, which file could not be written and why: the changes
+// of a run whose profile is a link to a pipe are otherwise lost at the exit without a word. The
+// run's later changes and the exit's batch are not told again; once a save went through, a new
+// failure is.
+TEST_F(ProfileTest, ASaveThatFailsIsToldOnceNamingTheFileAndWhy) {
+    const CDocument::MessageHook old = CDocument::SetMessageHook(&RecordTold);
+    const struct {
+        const char* name;
+        std::function<void()> spoil; // makes the saves fail
+        std::function<bool(const std::function<bool()>&)> during;
+        const char* why;
+    } cases[] = {
+        {"a link to a pipe",
+         [&] {
+             fs::remove(File());
+             fs::remove(m_dir.path() / "fifo");
+             test_folders::MakeSpecialFile(test_folders::SpecialKind::pipe, m_dir.path() / "fifo");
+             fs::create_symlink(m_dir.path() / "fifo", File());
+         },
+         [](const std::function<bool()>& f) { return f(); }, "指向的不是普通文件，而是一个命名管道"},
+        {"a folder in its place",
+         [&] {
+             fs::remove(File());
+             fs::create_directory(File());
+         }, [](const std::function<bool()>& f) { return f(); },
+         "不是普通文件，而是一个文件夹"},
+        {"a full disk", [] {},
+         [](const std::function<bool()>& f) { return test_folders::WithFileSizeLimit(8, f); },
+         "磁盘已满"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(File());
+        fs::remove(m_dir.path() / "fifo");
+        CProfileStore::ReloadForTesting();
+        CProfileStore app;
+        ASSERT_TRUE(app.WriteProfileInt("General", "Before", 1));
+        c.spoil();
+        g_told.clear();
+        const bool saved = c.during([&] {
+            bool any = app.WriteProfileInt("Settings", "A", 1); // a new section: two saves
+            any |= app.WriteProfileString("Settings", "B", "乙");
+            {
+                CProfileWriteBatch atExit;
+                app.WriteProfileInt("MainFrame", "Left", 10);
+                app.WriteProfileInt("MainFrame", "Top", 20);
+            }
+            return any;
+        });
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(g_told.size(), 1u);
+        const std::string& text = g_told[0];
+        EXPECT_NE(text.find(File().string()), std::string::npos) << text;
+        EXPECT_NE(text.find(c.why), std::string::npos) << text;
+        EXPECT_NE(text.find("设置没有保存"), std::string::npos) << text;
+
+        // Mended, the next change saves them all; spoiled again, it is told again.
+        fs::remove_all(File());
+        g_told.clear();
+        EXPECT_TRUE(app.WriteProfileInt("General", "After", 2));
+        EXPECT_TRUE(g_told.empty());
+        EXPECT_NE(FileText().find("\"Top\"=dword:00000014"), std::string::npos) << FileText();
+        c.spoil();
+        EXPECT_FALSE(c.during([&] { return app.WriteProfileInt("General", "After", 3) != FALSE; }));
+        EXPECT_EQ(g_told.size(), 1u);
+    }
+    fs::remove_all(File());
+    CDocument::SetMessageHook(old);
 }
 
 TEST_F(ProfileTest, ABatchWritesTheFileOnceWhenTheLastBatchEnds) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -93,5 +94,45 @@ inline std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// What the kernel reports of a file and of a folder while they are watched: each open of the
+// file (a path descriptor or a stat is none) and each name made in the folder. To show that a
+// save looked at a pipe or a device without opening it, and made nothing beside it.
+class FileWatch {
+public:
+    FileWatch(const std::filesystem::path& file, const std::filesystem::path& folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        m_file = ::inotify_add_watch(m_fd, file.c_str(), IN_OPEN | IN_DONT_FOLLOW);
+        m_folder = ::inotify_add_watch(m_fd, folder.c_str(), IN_CREATE);
+    }
+    ~FileWatch() { ::close(m_fd); }
+    FileWatch(const FileWatch&) = delete;
+    FileWatch& operator=(const FileWatch&) = delete;
+
+    bool Watching() const { return m_fd >= 0 && m_file >= 0 && m_folder >= 0; }
+    // Reads what was reported since the last call.
+    void Collect() {
+        alignas(inotify_event) char buf[4096];
+        ssize_t n;
+        while ((n = ::read(m_fd, buf, sizeof buf)) > 0) {
+            for (char* p = buf; p < buf + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->wd == m_file && (e->mask & IN_OPEN))
+                    ++opens;
+                if (e->wd == m_folder && (e->mask & IN_CREATE))
+                    made.emplace_back(e->len ? e->name : "");
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+    }
+
+    int opens = 0;
+    std::vector<std::string> made;
+
+private:
+    int m_fd;
+    int m_file = -1;
+    int m_folder = -1;
+};
 
 } // namespace test_folders

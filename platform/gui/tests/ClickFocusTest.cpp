@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 
 #include "platform/gui/Controls.h"
+#include "platform/gui/TreeCtrl.h"
 
 #include <QTest>
 #include <vector>
@@ -51,6 +52,26 @@ protected:
         wnd->GetWindowText(s);
         return s;
     }
+    // A click that takes no focus, and the position the spin has after it (5 before).
+    struct NoFocusClick {
+        const char* what;
+        CWnd* wnd;
+        CPoint at;
+        int spinPos;
+    };
+    // On a label and on each of the spin's arrows.
+    std::vector<NoFocusClick> LabelAndSpinClicks() {
+        CWnd* label = page.GetDlgItem(IDC_LABEL);
+        CRect spinRect, labelRect;
+        spin->GetClientRect(&spinRect);
+        label->GetClientRect(&labelRect);
+        return {
+            {"the spin's upper arrow", spin, CPoint(spinRect.CenterPoint().x, 2), 6},
+            {"the spin's lower arrow", spin, CPoint(spinRect.CenterPoint().x, spinRect.bottom - 2),
+             5},
+            {"a label", label, labelRect.CenterPoint(), 5},
+        };
+    }
     CAcceleratedWnd frame; // stands in for the main window and its keys
     CWnd view;
     CDialog page;
@@ -59,22 +80,11 @@ protected:
 
 TEST_F(ClickFocusTest, AClickOnAPagesBackgroundOrSpinLeavesTheKeysWithTheEdit) {
     CWnd* edit = page.GetDlgItem(IDC_VALUE);
-    CWnd* label = page.GetDlgItem(IDC_LABEL);
-    CRect spinRect, labelRect, pageRect;
-    spin->GetClientRect(&spinRect);
-    label->GetClientRect(&labelRect);
+    CRect pageRect;
     page.GetClientRect(&pageRect);
-    const struct {
-        const char* what;
-        CWnd* wnd;
-        CPoint at;
-        int spinPos;
-    } cases[] = {
-        {"an empty point of the page", &page, CPoint(pageRect.right - 20, pageRect.bottom - 20), 5},
-        {"the spin's upper arrow", spin, CPoint(spinRect.CenterPoint().x, 2), 6},
-        {"the spin's lower arrow", spin, CPoint(spinRect.CenterPoint().x, spinRect.bottom - 2), 5},
-        {"a label", label, labelRect.CenterPoint(), 5},
-    };
+    std::vector<NoFocusClick> cases = LabelAndSpinClicks();
+    cases.insert(cases.begin(), {"an empty point of the page", &page,
+                                 CPoint(pageRect.right - 20, pageRect.bottom - 20), 5});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         edit->SetWindowText("");
@@ -91,6 +101,40 @@ TEST_F(ClickFocusTest, AClickOnAPagesBackgroundOrSpinLeavesTheKeysWithTheEdit) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
         EXPECT_EQ(Text(edit), "7") << "a digit goes into the edit";
     }
+}
+
+// With the keyboard outside the page - in a tree beside the window that holds the page, as the
+// main window's tree sits beside a form - a click on a label or on a spin's arrows is a click in
+// that window: it takes the keyboard, as a click on its background does, and the frame's keys
+// still work. The tree keeps it only while the click is in the tree's own window.
+TEST_F(ClickFocusTest, AClickOnALabelOrASpinWithTheKeysInATreeGivesThemToThePagesWindow) {
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_SHOWSELALWAYS,
+                            CRect(400, 0, 500, 300), &frame, 7460));
+    const HTREEITEM first = tree.InsertItem("一");
+    tree.InsertItem("二");
+    CWnd* edit = page.GetDlgItem(IDC_VALUE);
+    for (const auto& c : LabelAndSpinClicks()) {
+        SCOPED_TRACE(c.what);
+        edit->SetWindowText("");
+        tree.SelectItem(first);
+        tree.SetFocus();
+        Pump();
+        ASSERT_EQ(CWnd::GetFocus(), &tree);
+        frame.commands.clear();
+
+        Click(c.wnd, c.at);
+        EXPECT_EQ(spin->GetPos(), c.spinPos);
+        EXPECT_EQ(CWnd::GetFocus(), &view);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(frame.commands, std::vector<UINT>{ID_CONFIRM}) << "the frame's key works";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+        Pump();
+        EXPECT_EQ(tree.GetSelectedItem(), first) << "the tree took a key";
+        EXPECT_EQ(Text(edit), "") << "the edit took a key";
+    }
+    tree.DestroyWindow();
 }
 
 // A dialog window's background is no focus target either: its control keeps the keyboard.

@@ -9,7 +9,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
+#include <regex>
 #include <string>
 
 namespace {
@@ -118,6 +120,20 @@ TEST(RtfFormatTest, WhatWeWriteReadsBackTheSame) {
     EXPECT_EQ(RtfRead(more).Text(), CString("H2O x2 mark up\r\nabc\r\nnext\r\n"));
 }
 
+// Every colour a control word names is in the colour table the text begins with (0 being the
+// reader's own colour): a reader takes an index past the table as no colour at all, so a wrong
+// one there would read back as if right.
+void ExpectColoursInTheTable(const CString& rtf) {
+    const std::string text(rtf.GetString(), (size_t)rtf.GetLength());
+    int entries = 0;
+    if (const size_t table = text.find("{\\colortbl"); table != std::string::npos)
+        entries = (int)std::count(text.begin() + table, text.begin() + text.find('}', table), ';') -
+                  1;
+    static const std::regex word(R"((?:^|[^\\])\\(cf|cb|highlight|chcbpat)(\d+))");
+    for (std::sregex_iterator it(text.begin(), text.end(), word), end; it != end; ++it)
+        EXPECT_LE(std::stoi((*it)[2]), entries) << (*it)[0] << " in " << text;
+}
+
 // A paragraph of the given settings and runs, for the sequences below.
 RichParagraph Para(std::vector<RichRun> runs, int align = RichAlignLeft, int left = 0,
                    int first = 0, int right = 0, bool bullet = false) {
@@ -134,7 +150,8 @@ RichParagraph Para(std::vector<RichRun> runs, int align = RichAlignLeft, int lef
 // The character formats the sequences change between.
 struct Formats {
     RichCharFormat plain, bold, boldItalic, underline, strike, red, blue, marked, big, arial, latin,
-        hei, raised, lowered, sub, sup, all;
+        hei, raised, lowered, sub, sup, all, redEffects, markedRedEffects, blackBold,
+        markedBlackBold;
     Formats() {
         bold.bold = true;
         boldItalic.bold = boldItalic.italic = true;
@@ -161,6 +178,17 @@ struct Formats {
         all.color = RGB(1, 2, 3);
         all.backColor = RGB(4, 5, 6);
         all.offsetTwips = 20;
+        redEffects = red;
+        redEffects.bold = redEffects.italic = redEffects.underline = true;
+        markedRedEffects = redEffects;
+        markedRedEffects.autoBackColor = false;
+        markedRedEffects.backColor = RGB(255, 255, 0);
+        blackBold.bold = true;
+        blackBold.autoColor = false;
+        blackBold.color = RGB(0, 0, 0);
+        markedBlackBold = blackBold;
+        markedBlackBold.autoBackColor = false;
+        markedBlackBold.backColor = RGB(0, 255, 0);
     }
 };
 
@@ -219,18 +247,25 @@ TEST(RtfFormatTest, SettingsThatChangeBackAndRepeatReadBackTheSame) {
           Para({{"1", f.big}, {"\ttab 张三", f.bold}}, L, 360), Para({{"abc", f.bold}}),
           Para({{"李四", f.plain}}), Para({{"\\par", f.plain}})}},
         {"a first paragraph that is not in the defaults", {Para({{"a", f.all}}, R, 50)}},
+        {"a highlight turned off in runs that keep their colour and effects",
+         {Para({{"a", f.markedRedEffects}, {"b", f.redEffects}, {"c", f.markedRedEffects}}),
+          Para({{"d", f.redEffects}}),
+          Para({{"e", f.markedBlackBold}, {"f", f.blackBold}, {"g", f.markedBlackBold}}),
+          Para({{"h", f.blackBold}})}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         RichTextDoc doc;
         doc.paragraphs = c.paragraphs;
         CString rtf = RtfWrite(doc);
+        ExpectColoursInTheTable(rtf);
         RichTextDoc back = RtfRead(rtf);
         ExpectSame(doc, back);
         EXPECT_EQ(RtfWrite(back), rtf);
         // Written again after other text, in the state that text leaves, it still reads the same.
         RichTextDoc twice = doc;
         twice.paragraphs.insert(twice.paragraphs.end(), c.paragraphs.begin(), c.paragraphs.end());
+        ExpectColoursInTheTable(RtfWrite(twice));
         ExpectSame(twice, RtfRead(RtfWrite(twice)));
     }
 }

@@ -765,7 +765,8 @@ TEST_F(SendersProgramTest, DeletingAnAccountClosesItAndKeepsItsFileUnlessTheUser
 }
 
 // Answering 是 deletes the account's file from the disk (and from the accounts loaded at start)
-// without asking to save it first; a link is never offered for deletion and stays with its file.
+// without asking to save it first; a link is never offered for deletion and stays with its file,
+// and for it 否 keeps the account open.
 TEST_F(SendersProgramTest, OnlyAnAccountsPlainFileIsDeletedFromTheDisk) {
     OpenSmsFolder();
     const CString plain = WriteAccount("丙.sdr", "丙");
@@ -785,6 +786,13 @@ TEST_F(SendersProgramTest, OnlyAnAccountsPlainFileIsDeletedFromTheDisk) {
     const CString target = WriteAccount("丁-文件.sdr", "丁"), link = Path("丁.sdr");
     std::filesystem::create_symlink(OsPathFromProgramPath(target), OsPathFromProgramPath(link));
     ASSERT_NE(tree->OpenSenderFile(link, FALSE), nullptr);
+    // Only closing is asked about, and 否 says not to: the account stays open.
+    shown.clear();
+    answers = {IDNO};
+    TypeIntoItemMenu(tree->GetFileAt(0)->hItem, "d\r");
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(shown[0].type & MB_TYPEMASK, (UINT)MB_YESNO);
+    EXPECT_EQ(1, tree->GetFileCount()) << "否 left the account open";
     shown.clear();
     answers = {IDYES};
     TypeIntoItemMenu(tree->GetFileAt(0)->hItem, "d\r");
