@@ -1159,6 +1159,11 @@ public:
         doc->setIndentWidth(old->indentWidth());
         doc->setUseDesignMetrics(old->useDesignMetrics());
         doc->setDefaultStyleSheet(old->defaultStyleSheet());
+        // Its layout is made while it is empty, with no page to lay out on until the document
+        // takes the control's place: made then, it would go over every paragraph once more while
+        // the window waits.
+        doc->setPageSize(QSizeF(0, 0));
+        doc->documentLayout();
         QTextCursor c = Cleared(doc.get());
         // While the text is parsed the progress is told 0 of 0; then the paragraphs as they go
         // in, first 0 of them, so that a stop asked for meanwhile is heard before anything goes in.
