@@ -137,6 +137,10 @@ public:
         }
     }
     BOOL OnReadProgress(ULONGLONG nDone, ULONGLONG nTotal) override {
+        // Told while the text is parsed, before its paragraphs are counted: a window already
+        // up is served and stays at its start, with the wait cursor.
+        if (nTotal == 0)
+            return m_task.Step(0, 1);
         const BOOL bGoOn = m_task.Step(nDone, nTotal);
         m_parsing.reset();
         return bGoOn;

@@ -20,6 +20,7 @@
 #include <QTextLayout>
 #include <QTextList>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -304,13 +305,15 @@ private:
     RichEditAdapter** a;
 };
 
-// Lays a document out a fixed number of paragraphs at a time on its layout's own timer, in place
-// of the layout's lazy steps: those take many times longer for a long text and, once it runs to
+// Lays a document out a few paragraphs at a time on its layout's own timer, in place of the
+// layout's lazy steps: those take many times longer for a long text and, once it runs to
 // hundreds of thousands of lines, hold the window for seconds at a time (after a read, a resize,
-// a change of wrapping). Paragraphs are laid out in order, from the first.
+// a change of wrapping). Paragraphs are laid out in order, from the first; each turn of the timer
+// lays out for a short while and then lets the window be served.
 class SteppedLayout : public QObject {
 public:
-    static constexpr int kStep = 2048;
+    static constexpr int kStep = 256;
+    static constexpr auto kTurn = std::chrono::milliseconds(20);
 
     explicit SteppedLayout(QTextDocument* doc) : QObject(doc->documentLayout()), m_doc(doc) {
         doc->documentLayout()->installEventFilter(this);
@@ -331,7 +334,10 @@ protected:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() != QEvent::Timer || LaidOut(m_doc) >= m_doc->blockCount())
             return false;
-        Step(m_doc);
+        const auto start = std::chrono::steady_clock::now();
+        while (Step(m_doc) < m_doc->blockCount() &&
+               std::chrono::steady_clock::now() - start < kTurn) {
+        }
         return true;
     }
 
@@ -352,6 +358,41 @@ private:
     QTextDocument* m_doc;
 };
 
+// An address the text shows: from..to, never across a paragraph end.
+using Link = std::pair<int, int>;
+
+// Finds the links of doc's text from..to (both at paragraph edges) and adds them to out in order.
+void ScanLinks(QTextDocument* doc, int from, int to, std::vector<Link>& out) {
+    if (to <= from)
+        return;
+    // A scheme or "www." followed by the characters an address may hold; punctuation that ends a
+    // sentence is not part of it.
+    static const QRegularExpression url(
+        QStringLiteral("(?:\\b(?:https?|ftp|file|mailto|news|nntp|telnet|gopher|wais|"
+                       "prospero):|\\bwww\\.)[A-Za-z0-9\\-._~:/?#@!$&'()*+,;=%]+"),
+        QRegularExpression::CaseInsensitiveOption);
+    QTextCursor c(doc);
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    const QString text = c.selectedText();
+    auto it = url.globalMatch(text);
+    while (it.hasNext()) {
+        auto m = it.next();
+        int s = (int)m.capturedStart(), e = (int)m.capturedEnd();
+        while (e > s && QStringLiteral(".,;:!?'\")").contains(text[e - 1]))
+            --e;
+        if (e - s < 5 || text[e - 1] == u':')
+            continue;
+        out.push_back({from + s, from + e});
+    }
+}
+
+// The end of the paragraph at or after pos: where its paragraph mark is, or the text's end.
+int ParagraphEnd(QTextDocument* doc, int pos) {
+    const QTextBlock b = doc->findBlock(pos);
+    return b.isValid() ? b.position() + b.length() - 1 : std::max(0, doc->characterCount() - 1);
+}
+
 class RichEditAdapter : public ControlAdapter {
 public:
     RichEditAdapter(CWnd* w, RichEditWidget* e, RichEditAdapter** slot)
@@ -368,7 +409,9 @@ public:
     RichEditAdapter** self;
     DWORD eventMask = 0;
     bool autoUrl = false;
-    std::vector<std::pair<int, int>> links;
+    // The links found, in order, and the marks that show them (one each, in the same order).
+    std::vector<Link> links;
+    QList<QTextEdit::ExtraSelection> marks;
     long limit = kDefaultLimit;
     bool modified = false;
     DWORD options = 0;
@@ -436,7 +479,10 @@ public:
             if (!depth)
                 Flush();
         });
-        QObject::connect(Doc(), &QTextDocument::contentsChanged, edit, [this] { FindLinks(); });
+        QObject::connect(Doc(), &QTextDocument::contentsChange, edit,
+                         [this](int from, int removed, int added) {
+                             LinksChanged(from, removed, added);
+                         });
         new SteppedLayout(Doc());
     }
 
@@ -476,35 +522,75 @@ public:
 
     // ---- Links ----
 
+    // Every link of the text, found anew. A long text is read in pieces, between which keepOn
+    // is asked whether to go on; false when it said no.
+    template <class KeepOn> static bool FindAllLinks(QTextDocument* doc, std::vector<Link>& out,
+                                                     KeepOn keepOn) {
+        constexpr int kPiece = 1 << 16;
+        out.clear();
+        const int end = std::max(0, doc->characterCount() - 1);
+        for (int from = 0; from < end;) {
+            const int to = ParagraphEnd(doc, std::min(from + kPiece, end));
+            ScanLinks(doc, from, to, out);
+            from = to + 1;
+            if (from < end && !keepOn())
+                return false;
+        }
+        return true;
+    }
     void FindLinks() {
         links.clear();
-        QList<QTextEdit::ExtraSelection> marks;
-        if (autoUrl) {
-            // A scheme or "www." followed by the characters an address may hold; punctuation
-            // that ends a sentence is not part of it.
-            static const QRegularExpression url(
-                QStringLiteral("(?:\\b(?:https?|ftp|file|mailto|news|nntp|telnet|gopher|wais|"
-                               "prospero):|\\bwww\\.)[A-Za-z0-9\\-._~:/?#@!$&'()*+,;=%]+"),
-                QRegularExpression::CaseInsensitiveOption);
-            QString text = Doc()->toRawText();
-            auto it = url.globalMatch(text);
-            while (it.hasNext()) {
-                auto m = it.next();
-                int s = (int)m.capturedStart(), e = (int)m.capturedEnd();
-                while (e > s && QStringLiteral(".,;:!?'\")").contains(text[e - 1]))
-                    --e;
-                if (e - s < 5 || text.mid(s, e - s).endsWith(u':'))
-                    continue;
-                links.push_back({s, e});
-                QTextEdit::ExtraSelection mark;
-                mark.cursor = QTextCursor(Doc());
-                mark.cursor.setPosition(s);
-                mark.cursor.setPosition(e, QTextCursor::KeepAnchor);
-                mark.format.setForeground(QColor(0, 0, 255));
-                mark.format.setFontUnderline(true);
-                marks.push_back(mark);
-            }
-        }
+        if (autoUrl)
+            FindAllLinks(Doc(), links, [] { return true; });
+        ShowLinks();
+    }
+    QTextEdit::ExtraSelection Mark(const Link& link) const {
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(Doc());
+        mark.cursor.setPosition(link.first);
+        mark.cursor.setPosition(link.second, QTextCursor::KeepAnchor);
+        mark.format.setForeground(QColor(0, 0, 255));
+        mark.format.setFontUnderline(true);
+        return mark;
+    }
+    void ShowLinks() {
+        marks.clear();
+        marks.reserve((qsizetype)links.size());
+        for (const Link& link : links)
+            marks.push_back(Mark(link));
+        edit->setExtraSelections(marks);
+    }
+    // After a change of the text, only the paragraphs it touched are searched again: a link
+    // never runs across a paragraph end, so those before keep theirs and those after keep theirs
+    // moved by what the change added or took away. The marks of links the change left alone
+    // move with the text by themselves.
+    void LinksChanged(int from, int removed, int added) {
+        if (!autoUrl)
+            return;
+        const int end = End();
+        from = std::clamp(from, 0, end);
+        const int start = Doc()->findBlock(from).position();
+        const int stop = ParagraphEnd(Doc(), std::clamp(from + added, 0, end));
+        const int moved = added - removed;
+        // Where the paragraphs searched again ended before the change.
+        const int stopBefore = stop - moved;
+        auto first = std::lower_bound(links.begin(), links.end(), start,
+                                      [](const Link& l, int at) { return l.first < at; });
+        auto last = std::upper_bound(first, links.end(), stopBefore,
+                                     [](int at, const Link& l) { return at < l.first; });
+        for (auto it = last; it != links.end(); ++it)
+            it->first += moved, it->second += moved;
+        std::vector<Link> found;
+        ScanLinks(Doc(), start, stop, found);
+        if (first == last && found.empty())
+            return;
+        const auto at = (qsizetype)(first - links.begin());
+        const auto gone = (qsizetype)(last - first);
+        links.erase(first, last);
+        links.insert(links.begin() + at, found.begin(), found.end());
+        marks.remove(at, gone);
+        for (size_t i = 0; i < found.size(); ++i)
+            marks.insert(at + (qsizetype)i, Mark(found[i]));
         edit->setExtraSelections(marks);
     }
     // The character under a point of the client area, -1 when the point is on no character.
@@ -534,20 +620,20 @@ public:
         }
         return -1;
     }
-    const std::pair<int, int>* LinkAt(QPoint client) const {
+    const Link* LinkAt(QPoint client) const {
         if (links.empty())
             return nullptr;
-        int c = CharAt(client);
-        for (auto& l : links)
-            if (c >= l.first && c < l.second)
-                return &l;
-        return nullptr;
+        const int c = CharAt(client);
+        // The first link that ends past the character holds it, if any does.
+        auto l = std::upper_bound(links.begin(), links.end(), c,
+                                  [](int at, const Link& link) { return at < link.second; });
+        return l != links.end() && c >= l->first ? &*l : nullptr;
     }
     // A mouse message over a link goes to the parent first; a non-zero answer keeps it from
     // the control.
     bool LinkMessage(UINT msg, WPARAM wp, LPARAM lp) {
         QPoint pt((short)LOWORD(lp), (short)HIWORD(lp));
-        const std::pair<int, int>* link = LinkAt(pt);
+        const Link* link = LinkAt(pt);
         if (msg == WM_MOUSEMOVE)
             edit->viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::IBeamCursor);
         if (!link || !(eventMask & ENM_LINK))
@@ -684,29 +770,38 @@ public:
         d.Normalize();
         return d;
     }
-    // Tells a long read's progress how far it has come, every so many paragraphs.
+    // Tells a long read's progress how far it has come: at least every so many paragraphs and
+    // every so many milliseconds, so that the window the progress serves is served that often
+    // however long a paragraph takes.
     class ReadPacer {
     public:
         static constexpr size_t kEvery = 2048;
-        ReadPacer(CIRichEditReadProgress* progress, size_t total, HWND hWnd)
-            : m_progress(progress), m_total(total), m_hWnd(hWnd) {}
+        static constexpr auto kTurn = std::chrono::milliseconds(25);
+        ReadPacer(CIRichEditReadProgress* progress, HWND hWnd)
+            : m_progress(progress), m_hWnd(hWnd), m_last(std::chrono::steady_clock::now()) {}
+        // The paragraphs to read, once they are known (0 until then).
+        void SetTotal(size_t total) { m_total = total; }
         // False once the read is to stop, or the control went while the progress was served.
         bool GoOn(size_t done) {
-            if (m_progress == nullptr || done < m_next)
+            if (m_progress == nullptr ||
+                (done < m_next && std::chrono::steady_clock::now() - m_last < kTurn))
                 return true;
-            m_next = done + kEvery;
             return Ask(done);
         }
         // The same, told now however little has been done since it was last told.
         bool Ask(size_t done) {
-            return m_progress->OnReadProgress(done, m_total) && IsWindow(m_hWnd);
+            m_next = done + kEvery;
+            const bool goOn = m_progress->OnReadProgress(done, m_total) && IsWindow(m_hWnd);
+            m_last = std::chrono::steady_clock::now();
+            return goOn;
         }
 
     private:
         CIRichEditReadProgress* m_progress;
-        size_t m_total;
         HWND m_hWnd;
+        size_t m_total = 0;
         size_t m_next = kEvery;
+        std::chrono::steady_clock::time_point m_last;
     };
 
     // Puts rich text at the cursor, in place of its selection. With whole, the first paragraph's
@@ -1048,7 +1143,10 @@ public:
     }
     // Reads the whole content into a document of its own, telling the progress how it goes, and
     // puts that document in the old one's place once it is complete. The old document shows
-    // while the text is read; a stopped read drops the new one and shows the old one as it was.
+    // while the text is read; a stopped read drops the new one and leaves the old one as it was.
+    // Parsing, putting the text in and finding its links go a piece at a time, each short enough
+    // for the progress to serve the window between them. Once in its place the new document is
+    // laid out as far as it shows; the rest is laid out from the layout's timer.
     LRESULT StreamInApart(bool rtf, const std::string& data, EDITSTREAM* es,
                           CIRichEditReadProgress* progress) {
         const HWND h = wnd->m_hWnd;
@@ -1061,75 +1159,68 @@ public:
         doc->setIndentWidth(old->indentWidth());
         doc->setUseDesignMetrics(old->useDesignMetrics());
         doc->setDefaultStyleSheet(old->defaultStyleSheet());
+        // Its layout is made while it is empty, with no page to lay out on until the document
+        // takes the control's place: made then, it would go over every paragraph once more while
+        // the window waits.
+        doc->setPageSize(QSizeF(0, 0));
+        doc->documentLayout();
         QTextCursor c = Cleared(doc.get());
-        // The paragraphs are told twice over: as they are read, then as they are laid out. The
-        // progress is told first once the text is parsed, so that a stop asked for meanwhile is
-        // heard before anything goes in.
+        // While the text is parsed the progress is told 0 of 0; then the paragraphs as they go
+        // in, first 0 of them, so that a stop asked for meanwhile is heard before anything goes in.
+        ReadPacer pacer(progress, h);
+        auto stopped = [es] {
+            es->dwError = kRichEditReadStopped;
+            return (LRESULT)0;
+        };
         RichTextDoc d;
         QString text;
-        if (rtf)
-            d = RtfRead(data.data(), data.size());
-        else
+        if (rtf) {
+            constexpr size_t kParsed = 1 << 16;
+            RtfStepReader reader(data.data(), data.size());
+            while (!reader.Read(kParsed))
+                if (!pacer.GoOn(0))
+                    return stopped();
+            d = reader.Finish();
+        } else {
             text = ProgramText(CString(data.data(), (int)data.size()));
+        }
         const size_t paragraphs = rtf ? d.paragraphs.size() : (size_t)text.count(u'\n') + 1;
-        ReadPacer pacer(progress, 2 * paragraphs, h);
-        const bool complete = pacer.Ask(0) && (rtf ? InsertRich(c, d, true, &pacer)
-                                                   : InsertPlain(c, text, ToQt(defaults, true),
-                                                                 &pacer));
-        if (!complete) {
-            es->dwError = kRichEditReadStopped;
-            return 0;
+        pacer.SetTotal(paragraphs);
+        if (!pacer.Ask(0) || !(rtf ? InsertRich(c, d, true, &pacer)
+                                   : InsertPlain(c, text, ToQt(defaults, true), &pacer)))
+            return stopped();
+        // A long text parsed is let go of a piece at a time as well; a stop asked for meanwhile
+        // is heard once it is gone.
+        bool goOn = true;
+        for (size_t left = d.paragraphs.size(); left > 0;) {
+            left -= std::min<size_t>(left, 1 << 15);
+            d.paragraphs.resize(left);
+            goOn = pacer.GoOn(paragraphs) && goOn;
         }
-        // The new document is laid out here, in steps the progress hears of, rather than later
-        // from a timer. It can only be laid out in the control's place (taking that place lays a
-        // document out anew), so the old one is kept aside meanwhile and put back on a stop.
-        const Shown before = Showing();
-        QPointer<QTextDocument> replaced(Doc());
-        const bool undo = replaced->isUndoRedoEnabled();
-        // Held by the control rather than by the Qt edit's own part, which would delete it when
-        // it gives up its place.
-        replaced->setParent(edit);
+        text.clear();
+        if (!goOn)
+            return stopped();
+        std::vector<Link> found;
+        if (autoUrl && !FindAllLinks(doc.get(), found, [&] { return pacer.GoOn(paragraphs); }))
+            return stopped();
+        // The last moment to stop: past it the old content goes.
+        if (!pacer.Ask(paragraphs))
+            return stopped();
+        const bool undo = old->isUndoRedoEnabled();
+        // Held by the control rather than by the Qt edit's own part, which would delete it at
+        // once when it gives up its place.
+        old->setParent(edit);
         doc->setParent(edit);
-        QPointer<QTextDocument> fresh(doc.release());
-        edit->setDocument(fresh);
+        edit->setDocument(doc.release());
+        old->deleteLater();
         ConnectDocument();
-        for (int laid = SteppedLayout::Step(Doc()); laid < Doc()->blockCount();
-             laid = SteppedLayout::Step(Doc())) {
-            if (!pacer.Ask(std::min(paragraphs + (size_t)laid, 2 * paragraphs))) {
-                if (IsWindow(h) && replaced) {
-                    Show(replaced, before);
-                    delete fresh;
-                }
-                es->dwError = kRichEditReadStopped;
-                return 0;
-            }
-        }
         Doc()->setUndoRedoEnabled(undo);
-        if (replaced)
-            replaced->deleteLater();
         modified = true;
         pendingChange = true;
-        FindLinks();
+        links = std::move(found);
+        ShowLinks();
         SetCaret(0);
         return (LRESULT)data.size();
-    }
-    // What the control shows of its document: the selection and how far it is scrolled.
-    struct Shown {
-        QTextCursor cursor;
-        int x, y;
-    };
-    Shown Showing() const {
-        return {edit->textCursor(), edit->horizontalScrollBar()->value(),
-                edit->verticalScrollBar()->value()};
-    }
-    // Shows a document that was shown before as it was then. Taking the control's place lays
-    // it out anew: what the view needs at once, the rest from the timer.
-    void Show(QTextDocument* doc, const Shown& shown) {
-        edit->setDocument(doc);
-        edit->setTextCursor(shown.cursor);
-        edit->horizontalScrollBar()->setValue(shown.x);
-        edit->verticalScrollBar()->setValue(shown.y);
-        FindLinks();
     }
     CString Content(WPARAM format) const {
         CHARRANGE s = (format & SFF_SELECTION) ? Sel() : CHARRANGE{0, End()};
@@ -1843,7 +1934,7 @@ LRESULT RichEditAdapter::DefProc(UINT msg, WPARAM wp, LPARAM lp, bool& handled) 
         if ((HWND)wp != wnd->m_hWnd || LOWORD(lp) != HTCLIENT)
             return 0;
         DWORD pos = GetMessagePos();
-        const std::pair<int, int>* link =
+        const Link* link =
             LinkAt(edit->mapFromGlobal(QPoint((short)LOWORD(pos), (short)HIWORD(pos))));
         if (!link)
             return 0;

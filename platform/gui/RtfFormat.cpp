@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,17 +36,22 @@ CString RichTextDoc::Text() const {
 }
 
 void RichTextDoc::Normalize() {
+    // In place: a long text is mostly paragraphs of one run, which are left as they are.
     for (auto& p : paragraphs) {
-        std::vector<RichRun> out;
-        for (auto& r : p.runs) {
+        size_t kept = 0;
+        for (size_t i = 0; i < p.runs.size(); ++i) {
+            RichRun& r = p.runs[i];
             if (r.text.IsEmpty())
                 continue;
-            if (!out.empty() && out.back().format == r.format)
-                out.back().text += r.text;
-            else
-                out.push_back(r);
+            if (kept > 0 && p.runs[kept - 1].format == r.format) {
+                p.runs[kept - 1].text += r.text;
+            } else {
+                if (kept != i)
+                    p.runs[kept] = std::move(r);
+                ++kept;
+            }
         }
-        p.runs = std::move(out);
+        p.runs.resize(kept);
     }
 }
 
@@ -421,7 +427,12 @@ struct Reader {
     }
 
     void Run() {
-        while (p < end) {
+        ReadUntil(end);
+        Finish();
+    }
+    // Reads on up to stop (a control word or a group skipped may take it a little further).
+    void ReadUntil(const char* stop) {
+        while (p < stop) {
             char c = *p++;
             if (c == '{') {
                 Flush();
@@ -452,6 +463,8 @@ struct Reader {
                 AddChar(c);
             }
         }
+    }
+    void Finish() {
         Flush();
         // The last paragraph keeps the paragraph settings in force.
         SetParagraphFormat(false);
@@ -557,6 +570,31 @@ RichTextDoc RtfRead(const char* data, size_t size) {
     Reader r(data ? data : "", data ? size : 0);
     r.Run();
     return std::move(r.doc);
+}
+
+struct RtfStepReader::State : Reader {
+    using Reader::Reader;
+};
+
+RtfStepReader::RtfStepReader(const char* data, size_t size)
+    : m_data(data ? data : ""), m_state(std::make_unique<State>(m_data, data ? size : 0)) {}
+
+RtfStepReader::~RtfStepReader() = default;
+
+bool RtfStepReader::Read(size_t nBytes) {
+    if (m_state->p < m_state->end)
+        m_state->ReadUntil(m_state->p + std::min(nBytes, (size_t)(m_state->end - m_state->p)));
+    return m_state->p >= m_state->end;
+}
+
+size_t RtfStepReader::Position() const {
+    return (size_t)(m_state->p - m_data);
+}
+
+RichTextDoc RtfStepReader::Finish() {
+    Read((size_t)(m_state->end - m_state->p));
+    m_state->Finish();
+    return std::move(m_state->doc);
 }
 
 // ---- Writing --------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "platform/base/CString.h"
 
+#include <memory>
 #include <vector>
 
 struct RichCharFormat {
@@ -61,6 +62,27 @@ RichTextDoc RtfRead(const char* data, size_t size);
 inline RichTextDoc RtfRead(const CString& rtf) {
     return RtfRead(rtf.GetString(), (size_t)rtf.GetLength());
 }
+// The same reading a piece at a time, for a caller that has other things to serve meanwhile.
+// The data stays the caller's and must outlive the reader.
+class RtfStepReader {
+public:
+    RtfStepReader(const char* data, size_t size);
+    ~RtfStepReader();
+    RtfStepReader(const RtfStepReader&) = delete;
+    RtfStepReader& operator=(const RtfStepReader&) = delete;
+    // Reads about nBytes more; true once all of the data is read.
+    bool Read(size_t nBytes);
+    // How many bytes of the data are read.
+    size_t Position() const;
+    // Reads what is left and gives the text, as RtfRead gives it.
+    RichTextDoc Finish();
+
+private:
+    struct State;
+    const char* m_data;
+    std::unique_ptr<State> m_state;
+};
+
 CString RtfWrite(const RichTextDoc& doc);
 // Plain text in: one paragraph per line ("\r\n", "\n" or "\r"), all in one format.
 RichTextDoc RichTextFromPlain(const CString& text, const RichCharFormat& format = {});

@@ -6,9 +6,12 @@
 // at 5 MB and 10 MB into a control that is shown, as the page editor does: in pieces, telling a
 // progress after each, with the longest time the progress waits to be told (the window it
 // stands for is served that often). The control the first figures use is never shown, so they
-// hold no layout; a shown control that is filled in place lays all of its text out at once.
-// With them, the size the page is stored at. Last, the time a long page takes to be laid out
-// again once its window is narrowed.
+// hold no layout. The read is set beside a bare Qt text edit given the same text (target: at most
+// 1.5 times its time), and the window is to be served at least every 100 ms all along: while the
+// progress is told and while the rest of the page is laid out afterwards. With them, the size the
+// page is stored at, the time a long page takes to be laid out again once its window is
+// narrowed, and one key typed at the end of the 5 MB page (about 800,000 lines) with link
+// detection on and off (target: on at most twice off).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +21,8 @@
 
 #include "platform/gui/RtfFormat.h"
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include "platform/gui/WndPrivate.h"
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -135,13 +140,53 @@ int main() {
             return TRUE;
         }
     };
+    // One key typed at the end of a page, as long as the key's handling takes (the median of
+    // a few), with link detection on or off.
+    auto keyAtEnd = [&](bool links) {
+        page.SendMessage(EM_AUTOURLDETECT, links);
+        // As the page editor has it: no limit a long page reaches.
+        page.LimitText(0x7FFFFFFF);
+        QTextEdit* qt = qobject_cast<QTextEdit*>(page.GetWidget());
+        page.SetSel(-1, -1);
+        const long length = page.GetTextLength();
+        page.SetSel(length, length);
+        std::vector<double> keys;
+        for (int i = 0; i < 21; ++i) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+            auto t = std::chrono::steady_clock::now();
+            QCoreApplication::sendEvent(qt, &press);
+            QCoreApplication::sendEvent(qt, &release);
+            keys.push_back(Ms(t));
+            QCoreApplication::processEvents();
+        }
+        if (page.GetTextLength() != length + (long)keys.size())
+            std::printf("  (the keys did not all reach the page: %ld characters)\n",
+                        page.GetTextLength() - length);
+        std::sort(keys.begin(), keys.end());
+        return keys[keys.size() / 2];
+    };
+    bool met = true;
     for (size_t mb : {5, 10}) {
         const std::string many = MakeShortParagraphsRtf(mb << 20);
-        std::vector<double> parse, shown, gaps;
+        std::vector<double> parse, shown, gaps, bare, laid, served;
         for (int round = 0; round < 3; ++round) {
             auto t = std::chrono::steady_clock::now();
             RichTextDoc doc = RtfRead(many.data(), many.size());
             parse.push_back(Ms(t));
+            // The same text given to a bare Qt text edit of the same size, which lays out as far
+            // as it shows and leaves the rest to its layout's timer.
+            {
+                QString text = AfxToQt(doc.Text());
+                text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                QTextEdit plain;
+                plain.resize(600, 400);
+                plain.show();
+                QCoreApplication::processEvents();
+                t = std::chrono::steady_clock::now();
+                plain.setPlainText(text);
+                bare.push_back(Ms(t));
+            }
             struct Source {
                 const std::string& bytes;
                 size_t at = 0;
@@ -157,10 +202,22 @@ int main() {
                               return (DWORD)0;
                           }};
             Gaps progress;
+            // As the page editor reads a page: with link detection on.
+            page.SendMessage(EM_AUTOURLDETECT, TRUE);
             t = progress.last = std::chrono::steady_clock::now();
             page.StreamIn(SF_RTF, es, &progress);
             shown.push_back(Ms(t));
-            gaps.push_back(progress.longest);
+            gaps.push_back(std::max(progress.longest, Ms(progress.last)));
+            // The rest of the page is laid out while events are served.
+            QTextDocument* qdoc = qobject_cast<QTextEdit*>(page.GetWidget())->document();
+            double longestPass = 0;
+            while (qdoc->lastBlock().layout()->lineCount() == 0 && Ms(t) < 600000) {
+                auto pass = std::chrono::steady_clock::now();
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                longestPass = std::max(longestPass, Ms(pass));
+            }
+            laid.push_back(Ms(t));
+            served.push_back(longestPass);
         }
         // Narrowed, the page is laid out again from the window's timer while events are served.
         QTextDocument* doc = qobject_cast<QTextEdit*>(page.GetWidget())->document();
@@ -174,13 +231,38 @@ int main() {
         }
         const double relaid = Ms(t);
         page.MoveWindow(0, 0, 600, 400);
-        std::printf("%zu MB of short paragraphs (%ld characters), stored as %ld bytes of RTF:\n",
-                    mb, page.GetTextLength(), GetStreamOutLength(page, SF_RTF));
+        while (doc->lastBlock().layout()->lineCount() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::printf("%zu MB of short paragraphs (%ld characters, %d paragraphs), stored as %ld "
+                    "bytes of RTF:\n",
+                    mb, page.GetTextLength(), doc->blockCount(), GetStreamOutLength(page, SF_RTF));
         Report("  read the RTF", parse);
         Report("  stream in with progress", shown);
+        Report("  bare Qt edit given the text", bare);
         Report("  longest wait for the progress", gaps);
+        Report("  read and laid out to the end", laid);
+        Report("  longest event pass meanwhile", served);
+        std::sort(shown.begin(), shown.end());
+        std::sort(bare.begin(), bare.end());
+        std::sort(gaps.begin(), gaps.end());
+        std::sort(served.begin(), served.end());
+        const double ratio = shown[1] / bare[1];
+        const double longest = std::max(gaps[1], served[1]);
+        std::printf("  the read takes %.2f times the bare Qt edit's (target at most 1.5: %s)\n",
+                    ratio, ratio <= 1.5 ? "met" : "NOT MET");
+        std::printf("  events served at most %.0f ms apart (target at most 100: %s)\n", longest,
+                    longest <= 100 ? "met" : "NOT MET");
+        met = met && ratio <= 1.5 && longest <= 100;
         std::printf("  laid out again when narrowed: %.0f ms, events served at most %.0f ms apart\n",
                     relaid, longestPass);
+        if (mb == 5) {
+            const double on = keyAtEnd(true), off = keyAtEnd(false);
+            std::printf("  one key at the end of the page: %.3f ms with link detection, %.3f ms "
+                        "without: %.2f times (target at most 2: %s)\n",
+                        on, off, on / off, on <= 2 * off ? "met" : "NOT MET");
+            met = met && on <= 2 * off;
+        }
     }
+    std::printf("%s\n", met ? "All targets met." : "Some targets NOT MET.");
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "platform/gui/FindReplaceDialog.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/RtfFormat.h"
+#include "platform/gui/ShellServices.h"
 #include "platform/gui/TrayIcon.h"
 #include "platform/gui/WndProc.h"
 #include "platform/gui/tests/GuiTestSupport.h"
@@ -973,8 +974,8 @@ TEST_F(NotesProgramTest, ImportRefusesAFileThatIsNotRtfAndKeepsATablesCellsApart
     EXPECT_TRUE(ExitProgram(*o.app));
 }
 
-// A long page, or a long file imported, is read with the progress window. Stopped, whether while
-// its text is read or laid out, the page is shown empty and read-only and is never stored back,
+// A long page, or a long file imported, is read with the progress window. Stopped, whether early
+// or past its half, the page is shown empty and read-only and is never stored back,
 // so a save keeps what it holds; an import stopped leaves the page as it was, with its unsaved
 // edit. Left alone, both read whole.
 TEST_F(NotesProgramTest, ALongReadCanBeStoppedAndNothingIsLost) {
@@ -994,7 +995,7 @@ TEST_F(NotesProgramTest, ALongReadCanBeStoppedAndNothingIsLost) {
     CNoteContent* plan = Page(doc, "计划");
 
     // Stops the next read from the progress window, by Escape or by its 取消; with laidOut, once
-    // the bar is past its half, where the text is in and is laid out. A key typed into typeInto
+    // the bar is past its half, where most of the text is in. A key typed into typeInto
     // first, while the window is up, is not for the page: it goes nowhere.
     CString caption;
     bool stopped = false;
@@ -1049,7 +1050,7 @@ TEST_F(NotesProgramTest, ALongReadCanBeStoppedAndNothingIsLost) {
         EXPECT_EQ(Page(&reread, "周报")->GetBodyText(), CString(body.c_str()));
     }
 
-    // Stopped while it is laid out, the same.
+    // Stopped past its half, the same.
     ASSERT_TRUE(SelectRecord(tree, plan));
     stopNextRead(false, true);
     shown.clear();
@@ -1087,7 +1088,7 @@ TEST_F(NotesProgramTest, ALongReadCanBeStoppedAndNothingIsLost) {
     EXPECT_TRUE(editor->HasUnsavedEdits());
     EXPECT_FALSE(editor->IsUnread());
     for (bool escape : {true, false}) {
-        SCOPED_TRACE(escape ? "Escape while laid out" : "取消 while laid out");
+        SCOPED_TRACE(escape ? "Escape past half" : "取消 past half");
         stopNextRead(escape, true, editor->GetWidget());
         AnswerFileDialog(file, 0);
         editor->SendMessage(WM_COMMAND, CWordPadView::ID_IMPORT);
@@ -1107,6 +1108,39 @@ TEST_F(NotesProgramTest, ALongReadCanBeStoppedAndNothingIsLost) {
     EXPECT_EQ(editor->GetStreamText(SF_TEXT).Left(5), "第0行");
     ForgetScript();
     answers = {IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// A link typed into the middle of a long page is found as it is typed and opens when clicked.
+TEST_F(NotesProgramTest, ALinkTypedIntoTheMiddleOfALongPageOpensWhenClicked) {
+    constexpr int kLines = 40000;
+    std::string body = "{\\rtf1\\ansi\\ansicpg936 ";
+    for (int i = 0; i < kLines; ++i)
+        body += "第" + std::to_string(i) + "行\\par\n";
+    body += "}";
+    std::vector<std::string> opened;
+    ShellOpenHook oldHook = AfxSetShellOpenHook([&opened](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    Open o = OpenPage(CString(body.c_str()));
+    ASSERT_NE(o.editor, nullptr);
+    CRichEditCtrl& ctrl = o.editor->GetRichEditCtrl();
+    auto* qt = qobject_cast<QTextEdit*>(ctrl.GetWidget());
+    ASSERT_NE(qt, nullptr);
+    const long line = (long)qt->document()->toPlainText().indexOf(AfxToQt(CString("第20000行")));
+    ASSERT_GT(line, 0);
+    ctrl.SetSel(line + 3, line + 3);
+    Type(o.editor, " http://example.com/middle ");
+    const long link = line + 4;
+    CPoint a = ctrl.GetCharPos(link + 5), b = ctrl.GetCharPos(link + 6);
+    QPoint at((a.x + b.x) / 2, a.y + qt->fontMetrics().height() / 2);
+    QTest::mouseClick(qt->viewport(), Qt::LeftButton, {}, qt->viewport()->mapFrom(qt, at));
+    Pump();
+    EXPECT_EQ(opened, std::vector<std::string>{"http://example.com/middle"});
+    AfxSetShellOpenHook(oldHook);
+    ForgetScript();
+    answers = {IDNO, IDNO, IDNO};
     EXPECT_TRUE(ExitProgram(*o.app));
 }
 

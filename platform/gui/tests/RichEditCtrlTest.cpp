@@ -824,26 +824,27 @@ TEST_F(RichEditTest, StretchesOfLinesKeepEveryParagraphsSettings) {
 }
 
 // Answers a read's progress: records what it is told and what the control shows while it
-// reads, and asks to stop at the call given (0: never).
+// reads, and asks to stop at the first call stopAt says yes to (null: never).
 class CReadProgress : public CIRichEditReadProgress {
 public:
-    CReadProgress(CRichEditCtrl& edit, int stopAt) : m_edit(edit), m_stopAt(stopAt) {}
+    using StopAt = bool (*)(ULONGLONG nDone, ULONGLONG nTotal);
+    CReadProgress(CRichEditCtrl& edit, StopAt stopAt) : m_edit(edit), m_stopAt(stopAt) {}
     BOOL OnReadProgress(ULONGLONG nDone, ULONGLONG nTotal) override {
         told.push_back({nDone, nTotal});
-        if (nDone * 2 <= nTotal) // still reading, not yet laying out
-            shownMeanwhile = Text(m_edit);
-        return (int)told.size() != m_stopAt;
+        shownMeanwhile = Text(m_edit);
+        return m_stopAt == nullptr || !m_stopAt(nDone, nTotal);
     }
     std::vector<std::pair<ULONGLONG, ULONGLONG>> told;
     CString shownMeanwhile;
 
 private:
     CRichEditCtrl& m_edit;
-    int m_stopAt;
+    StopAt m_stopAt;
 };
 
 TEST_F(RichEditTest, AReadWithProgressIsToldAndCanBeStopped) {
-    // Long stretches of lines broken by formatted paragraphs, as a long page has them.
+    // Long stretches of lines broken by formatted paragraphs, as a long page has them; a link
+    // in the middle.
     RichTextDoc page;
     for (int i = 0; i < 12000; ++i) {
         RichParagraph p;
@@ -853,6 +854,8 @@ TEST_F(RichEditTest, AReadWithProgressIsToldAndCanBeStopped) {
             run.format.bold = true;
             p.align = RichAlignCenter;
         }
+        if (i == 6000)
+            run.text = "见 http://example.com/6000 。";
         p.runs.push_back(run);
         page.paragraphs.push_back(p);
     }
@@ -865,24 +868,33 @@ TEST_F(RichEditTest, AReadWithProgressIsToldAndCanBeStopped) {
     edit.SetEventMask(ENM_CHANGE);
     edit.LimitText(1000000);
 
+    // How far a read got when it was stopped: at the first word of the progress (while the
+    // text is parsed, for a slow parse), once it is parsed, midway, or at the last moment.
+    const CReadProgress::StopAt first = [](ULONGLONG, ULONGLONG) { return true; };
+    const CReadProgress::StopAt parsed = [](ULONGLONG, ULONGLONG total) { return total > 0; };
+    const CReadProgress::StopAt midway = [](ULONGLONG done, ULONGLONG total) {
+        return total > 0 && done * 2 >= total;
+    };
+    const CReadProgress::StopAt last = [](ULONGLONG done, ULONGLONG total) {
+        return total > 0 && done == total;
+    };
     struct Case {
         const char* label;
         const std::string* data;
         int format;
-        int stopAt;
+        CReadProgress::StopAt stopAt;
         bool readOnly;
-        bool whileLaidOut = false; // stopped once the text is in, while it is laid out
+        bool links = false;
     } cases[] = {
-        {"RTF stopped once it is parsed", &bytes, SF_RTF, 1, false},
-        {"RTF stopped at the first paragraphs", &bytes, SF_RTF, 2, false},
-        {"RTF stopped midway", &bytes, SF_RTF, 4, true},
-        {"RTF read whole", &bytes, SF_RTF, 0, false},
-        {"RTF stopped while it is laid out", &bytes, SF_RTF, 9, false, true},
-        {"RTF stopped at the last layout step", &bytes, SF_RTF, 10, false, true},
-        {"RTF read whole, read-only", &bytes, SF_RTF, 0, true},
-        {"text stopped", &lines, SF_TEXT, 3, false},
-        {"text stopped while it is laid out", &lines, SF_TEXT, 7, true, true},
-        {"text read whole", &lines, SF_TEXT, 0, false},
+        {"RTF stopped at once", &bytes, SF_RTF, first, false},
+        {"RTF stopped once it is parsed", &bytes, SF_RTF, parsed, false},
+        {"RTF stopped midway", &bytes, SF_RTF, midway, true},
+        {"RTF stopped at the last moment", &bytes, SF_RTF, last, false, true},
+        {"RTF read whole", &bytes, SF_RTF, nullptr, false},
+        {"RTF read whole, read-only, with links", &bytes, SF_RTF, nullptr, true, true},
+        {"text stopped", &lines, SF_TEXT, midway, false},
+        {"text stopped at the last moment", &lines, SF_TEXT, last, true},
+        {"text read whole", &lines, SF_TEXT, nullptr, false},
     };
     // The old content: longer than the window, with an edit to undo, a selection and a view
     // scrolled past it, all of which a stopped read leaves as they were.
@@ -891,6 +903,7 @@ TEST_F(RichEditTest, AReadWithProgressIsToldAndCanBeStopped) {
         old.AppendFormat("\r\n旧的第%d行", i);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        edit.SendMessage(EM_AUTOURLDETECT, c.links);
         edit.SetReadOnly(FALSE);
         edit.SetWindowText(old);
         edit.EmptyUndoBuffer();
@@ -914,38 +927,31 @@ TEST_F(RichEditTest, AReadWithProgressIsToldAndCanBeStopped) {
         const long n = edit.StreamIn(c.format, es, &progress);
 
         ASSERT_FALSE(progress.told.empty());
-        // Each paragraph is told twice over: as it is read, then as it is laid out.
         const ULONGLONG paragraphs = c.format == SF_RTF ? page.paragraphs.size() : 9001;
-        // Told first once it is parsed, before any of it is read; then read, told every 2048
-        // paragraphs or so, at the end of a stretch of lines; then laid out, told every 2048
-        // paragraphs.
-        EXPECT_EQ(progress.told[0].first, 0u);
-        ULONGLONG before = 0;
-        std::vector<ULONGLONG> laidOut;
-        for (size_t i = 1; i < progress.told.size(); ++i) {
-            auto [done, told] = progress.told[i];
-            EXPECT_EQ(told, 2 * paragraphs);
-            if (done > paragraphs) {
-                laidOut.push_back(done);
-                continue;
-            }
-            EXPECT_GE(done, before + 2048);
-            EXPECT_LT(done, before + 2 * 2048);
-            before = done;
+        // Told 0 of 0 while it is parsed (as often as the parse takes long), then 0 of the
+        // paragraphs before any of them goes in, then at least every 2048 paragraphs or so,
+        // and the whole once they are all in.
+        size_t at = 0;
+        while (at < progress.told.size() && progress.told[at].second == 0)
+            EXPECT_EQ(progress.told[at++].first, 0u);
+        const bool stopped = c.stopAt != nullptr;
+        if (c.stopAt != first) {
+            ASSERT_LT(at, progress.told.size());
+            EXPECT_EQ(progress.told[at].first, 0u);
         }
-        // Laid out up to the step the read was stopped at, or to the end.
-        const size_t readSteps = progress.told.size() - laidOut.size();
-        const bool stopped = c.stopAt != 0;
-        std::vector<ULONGLONG> layoutSteps;
-        for (ULONGLONG d = 2048; d < paragraphs; d += 2048)
-            layoutSteps.push_back(paragraphs + d);
-        if (stopped)
-            layoutSteps.resize(c.whileLaidOut ? c.stopAt - readSteps : 0);
-        EXPECT_EQ(laidOut, layoutSteps);
+        for (size_t i = at; i < progress.told.size(); ++i) {
+            auto [done, told] = progress.told[i];
+            EXPECT_EQ(told, paragraphs);
+            if (i > at) {
+                EXPECT_GE(done, progress.told[i - 1].first);
+                EXPECT_LT(done, progress.told[i - 1].first + 2 * 2048);
+            }
+        }
+        if (!stopped || c.stopAt == last)
+            EXPECT_EQ(progress.told.back(), std::make_pair(paragraphs, paragraphs));
         EXPECT_EQ(progress.shownMeanwhile, oldText) << "the old content shows while it is read";
         EXPECT_EQ(edit.GetStyle() & ES_READONLY, c.readOnly ? (DWORD)ES_READONLY : 0u);
         if (stopped) {
-            EXPECT_EQ(progress.told.size(), (size_t)c.stopAt);
             EXPECT_EQ(n, 0);
             EXPECT_EQ(es.dwError, kRichEditReadStopped);
             EXPECT_EQ(Text(edit), oldText);
@@ -967,8 +973,12 @@ TEST_F(RichEditTest, AReadWithProgressIsToldAndCanBeStopped) {
         }
         EXPECT_EQ(n, (long)c.data->size());
         EXPECT_EQ(es.dwError, 0u);
-        EXPECT_GT(Qt()->document()->lastBlock().layout()->lineCount(), 0)
-            << "laid out to its end, not left to be laid out later";
+        // Laid out as far as it shows; the rest is left to the layout's timer, which lays it
+        // out to its end while the window is served.
+        QTextDocument* doc = Qt()->document();
+        EXPECT_GT(doc->firstBlock().layout()->lineCount(), 0);
+        EXPECT_EQ(doc->lastBlock().layout()->lineCount(), 0) << "not laid out whole at once";
+        EXPECT_TRUE(WaitFor([&] { return doc->lastBlock().layout()->lineCount() > 0; }, 60000));
         if (c.format == SF_RTF) {
             EXPECT_EQ(Text(edit), page.Text());
             std::string out = Out(edit, SF_RTF);
@@ -983,9 +993,28 @@ TEST_F(RichEditTest, AReadWithProgressIsToldAndCanBeStopped) {
         edit.GetSel(sel);
         EXPECT_EQ(sel.cpMin, 0);
         EXPECT_EQ(sel.cpMax, 0);
+        if (c.links) {
+            // The link in the middle of the page is found with the read, and clicked.
+            const long link =
+                (long)doc->toPlainText().indexOf(QStringLiteral("http://example.com/6000"));
+            ASSERT_GT(link, 0);
+            edit.SetEventMask(ENM_CHANGE | ENM_LINK);
+            parent.sizes[EN_LINK] = sizeof(ENLINK);
+            edit.SetSel(link, link);
+            Pump();
+            parent.notes.clear();
+            Click(edit, link + 3);
+            ASSERT_FALSE(parent.notes.empty());
+            EXPECT_EQ(parent.notes[0].code, (UINT)EN_LINK);
+            EXPECT_EQ(parent.notes[0].As<ENLINK>().chrg.cpMin, link);
+            EXPECT_EQ(parent.notes[0].As<ENLINK>().chrg.cpMax, link + 23);
+            edit.SetEventMask(ENM_CHANGE);
+            parent.Taken();
+        }
         if (c.readOnly)
             continue;
         // The control goes on as before: typing is told, kept and undone.
+        edit.SetSel(0, 0);
         const CString read = Text(edit);
         QTest::keyClicks(Qt(), "ab");
         EXPECT_TRUE(Text(edit) == "ab" + read);
@@ -1105,6 +1134,102 @@ TEST_F(RichEditTest, LinksAreFoundAndToldWithTheirRange) {
         for (size_t i = 0; i < found.size(); ++i)
             EXPECT_EQ(found[i], CString(c.links[i])) << c.text;
     }
+}
+
+// Links of a long page follow its edits: one typed into the middle is found and answers a
+// click, those around it keep answering, and after any run of edits the links shown are the ones
+// a fresh search of the whole text finds.
+TEST_F(RichEditTest, LinksFollowEditsInTheMiddleOfALongPage) {
+    constexpr int kLines = 30000;
+    std::string lines;
+    for (int i = 0; i < kLines; ++i)
+        lines += i % 5000 == 0 ? "www.example.org/" + std::to_string(i) + "\r\n"
+                               : "第" + std::to_string(i) + "行\r\n";
+    edit.LimitText(10000000);
+    edit.SendMessage(EM_AUTOURLDETECT, TRUE);
+    edit.SetEventMask(ENM_LINK);
+    parent.sizes[EN_LINK] = sizeof(ENLINK);
+    In(edit, lines, SF_TEXT);
+    // The links shown, as ranges of the text.
+    auto shownLinks = [&] {
+        std::vector<std::pair<int, int>> out;
+        for (const QTextEdit::ExtraSelection& mark : Qt()->extraSelections())
+            out.push_back({mark.cursor.selectionStart(), mark.cursor.selectionEnd()});
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto foundAfresh = [&] {
+        edit.SendMessage(EM_AUTOURLDETECT, FALSE);
+        edit.SendMessage(EM_AUTOURLDETECT, TRUE);
+        return shownLinks();
+    };
+    ASSERT_EQ(shownLinks().size(), 6u);
+    // Clicks the character at ch, scrolled into view; the range of the link told, or (-1, -1).
+    auto clickAt = [&](long ch) -> std::pair<long, long> {
+        edit.SetSel(ch, ch);
+        Pump();
+        parent.notes.clear();
+        Click(edit, ch);
+        for (auto& note : parent.notes)
+            if (note.code == EN_LINK && note.As<ENLINK>().msg == WM_LBUTTONDOWN)
+                return {note.As<ENLINK>().chrg.cpMin, note.As<ENLINK>().chrg.cpMax};
+        return {-1, -1};
+    };
+
+    // Where a text first is, in character positions.
+    auto find = [&](const char* what) {
+        return (long)Qt()->document()->toPlainText().indexOf(AfxToQt(CString(what)));
+    };
+    // Typed into the middle of line 15001, by real keys.
+    const long line = find("第15001行");
+    ASSERT_GT(line, 0);
+    edit.SetSel(line + 3, line + 3);
+    QTest::keyClicks(Qt(), " http://example.com/typed ");
+    const long typed = line + 4;
+    EXPECT_EQ(clickAt(typed + 5), std::make_pair(typed, typed + 24));
+    // The links before and after it still answer, those after where the typing moved them.
+    const long before = find("www.example.org/10000");
+    const long after = find("www.example.org/20000");
+    EXPECT_EQ(clickAt(before + 2), std::make_pair(before, before + 21));
+    EXPECT_EQ(clickAt(after + 2), std::make_pair(after, after + 21));
+    EXPECT_EQ(shownLinks(), foundAfresh());
+
+    // Edits at a link's edges and inside it, and paragraph ends made and taken away.
+    struct Step {
+        const char* label;
+        long at;             // where the caret goes, from the typed link's start
+        const char* keys;    // typed there (empty: the key below)
+        Qt::Key key;
+        std::pair<long, long> link; // the range a click on the link's third character tells
+    } steps[] = {
+        {"typed at its end", 24, "/more", Qt::Key_unknown, {typed, typed + 29}},
+        {"a space after its scheme ends it", 5, " ", Qt::Key_unknown, {-1, -1}},
+        {"the space taken away again", 6, "", Qt::Key_Backspace, {typed, typed + 29}},
+        {"a paragraph end inside it", 12, "", Qt::Key_Return, {typed, typed + 12}},
+        {"the paragraph end taken away", 13, "", Qt::Key_Backspace, {typed, typed + 29}},
+        {"its scheme broken", 2, "", Qt::Key_Delete, {-1, -1}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        edit.SetSel(typed + step.at, typed + step.at);
+        if (*step.keys)
+            QTest::keyClicks(Qt(), step.keys);
+        else
+            QTest::keyClick(Qt(), step.key);
+        EXPECT_EQ(clickAt(typed + 2), step.link);
+        EXPECT_EQ(shownLinks(), foundAfresh());
+    }
+    // Undone and redone, and a selection across several links replaced.
+    while (edit.CanUndo())
+        edit.Undo();
+    EXPECT_EQ(shownLinks(), foundAfresh());
+    ASSERT_EQ(shownLinks().size(), 6u);
+    ASSERT_EQ(find("www.example.org/10000"), before);
+    edit.SetSel(before + 4, find("www.example.org/20000") + 4);
+    QTest::keyClicks(Qt(), "x");
+    EXPECT_EQ(shownLinks(), foundAfresh());
+    EXPECT_EQ(shownLinks().size(), 4u) << "the two cut links make one";
+    EXPECT_EQ(clickAt(before + 2), std::make_pair(before, before + 22));
 }
 
 TEST_F(RichEditTest, AClickOnALinkGoesToTheParentFirst) {

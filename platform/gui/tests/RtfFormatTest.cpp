@@ -431,6 +431,42 @@ TEST(RtfFormatTest, DamagedInputIsReadAsFarAsItMakesSense) {
     }
 }
 
+// Read a piece at a time, whatever the size of the pieces, a text comes out as read in one go:
+// pieces end inside control words, byte escapes, \uN with the characters that stand in for it,
+// binary data and groups nested too deep.
+TEST(RtfFormatTest, ReadInPiecesReadsAsInOneGo) {
+    std::string deep = "{\\rtf1 a";
+    for (int i = 0; i < 300; ++i)
+        deep += "{";
+    deep += "lost" + std::string(300, '}') + "b}";
+    const CString sample = RtfWrite(Sample()), effects = RtfWrite(Effects());
+    const std::string inputs[] = {
+        std::string(sample.GetString(), (size_t)sample.GetLength()),
+        std::string(effects.GetString(), (size_t)effects.GetLength()),
+        "{\\rtf1\\uc2 x\\u20013\\'3f\\'3fy\\bin4 {}\\z\\b bold\\b0\\par\\qc\\fs30 "
+        "mid\\'d6\\'d0\\par}",
+        deep,
+        "{\\rtf1 cut here\\",
+    };
+    for (const std::string& rtf : inputs) {
+        const RichTextDoc whole = RtfRead(rtf.data(), rtf.size());
+        for (size_t piece : {1, 2, 7, 4096}) {
+            SCOPED_TRACE(rtf.substr(0, 30) + " in pieces of " + std::to_string(piece));
+            RtfStepReader reader(rtf.data(), rtf.size());
+            size_t before = 0, pieces = 0;
+            while (!reader.Read(piece)) {
+                EXPECT_GT(reader.Position(), before);
+                before = reader.Position();
+                ASSERT_LT(++pieces, rtf.size() + 1);
+            }
+            EXPECT_EQ(reader.Position(), rtf.size());
+            const RichTextDoc stepped = reader.Finish();
+            EXPECT_TRUE(SameDoc(stepped, whole));
+            EXPECT_EQ(stepped.Text(), whole.Text());
+        }
+    }
+}
+
 TEST(RtfFormatTest, PlainTextBecomesParagraphs) {
     RichTextDoc d = RichTextFromPlain("一\r\n二\n\r三");
     ASSERT_EQ(d.paragraphs.size(), 4u);
