@@ -216,14 +216,16 @@ BOOL _CPerson::LoadPacked(CArchive& ar) {
 BOOL _CPerson::PackDetails() {
     if (m_pInfo == nullptr)
         return !m_packed.IsNull();
+    // An import packs every contact it makes: the archives work in a buffer of this frame.
+    alignas(8) BYTE buffer[4096];
     CMemFile image(4096);
     {
-        CArchive ar(&image, CArchive::store);
+        CArchive ar(&image, CArchive::store, sizeof buffer, buffer);
         m_pInfo->Serialize(ar);
         ar.Close();
     }
     image.SeekToBegin();
-    CArchive ar(&image, CArchive::load);
+    CArchive ar(&image, CArchive::load, sizeof buffer, buffer);
     const BOOL bPacked = LoadPacked(ar);
     ar.Abort();
     if (bPacked)
