@@ -3,7 +3,8 @@
 // opened, searched and asked for birthdays, each run in a fresh process of this same program, so
 // that the book being measured is the only one in memory. Prints the median of the runs.
 //
-// The figures: save (the whole book written and put in place), open, resident memory after the
+// The figures: the book as built in memory, save (the whole book written and put in place) and
+// the save's own peak memory above the book it saves, open, resident memory after the
 // open, peak resident memory of the opening process, one full text pass (every field of every
 // contact, no hit), one full pinyin-initials pass, passes with thousands of hits (find-all of a
 // street and of a common initial, and the street stepped hit by hit as the find bar steps), the
@@ -299,12 +300,28 @@ void CountBirthday(void* pContext, _CPerson*, const CBirthday&, int, int) {
 
 // ---- Phases, each in its own process; each prints "key value" lines -------------------------
 
+// Starts the peak resident memory (VmHWM) again from the memory resident now; false when the
+// system does not allow it.
+bool ResetPeakMemory() {
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (f == nullptr)
+        return false;
+    const bool ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
 int PhaseSave(const CString& path, int count) {
     CSmsDoc doc;
     Generate(doc.GetRootGroup(), count);
+    const long built = StatusKiB("VmRSS");
+    std::printf("built_mib %.1f\n", built / 1024.0);
+    const bool peakReset = ResetPeakMemory();
     Stamp t = Now();
     BOOL ok = doc.OnSaveDocument(path);
     PrintSince("save_ms", t);
+    // What the save itself held above the book it saved.
+    if (peakReset)
+        std::printf("save_peak_mib %.1f\n", (StatusKiB("VmHWM") - built) / 1024.0);
     return ok ? 0 : 1;
 }
 
@@ -469,11 +486,14 @@ int main(int argc, char** argv) {
         double target;
     };
     // The targets are set at 100 000 contacts and grow with the book (linear growth), except that
-    // a book of a million opens within 0.7 s and holds under 500 MiB.
+    // a book of a million opens within 0.7 s and holds under 500 MiB. A save costs at most three
+    // opens: 200 ms at 100 000 contacts.
     const double scale = std::max(1.0, count / 100000.0);
     const bool million = count >= 1000000;
     const Line lines[] = {
-        {"save_ms", "save", "ms", 300 * scale},
+        {"built_mib", "book built in memory (resident)", "MiB", 0},
+        {"save_ms", "save", "ms", 200 * scale},
+        {"save_peak_mib", "save's own peak above the book", "MiB", 0},
         {"open_ms", "open", "ms", million ? 700 : 300 * scale},
         {"book_mib", "book in memory (resident)", "MiB", million ? 500 : 100 * scale},
         {"peak_mib", "peak of the opening process", "MiB", 0},
