@@ -8,7 +8,8 @@
 // open, peak resident memory of the opening process, one full text pass (every field of every
 // contact, no hit), one full pinyin-initials pass, passes with thousands of hits (find-all of a
 // street and of a common initial, and the street stepped hit by hit as the find bar steps), the
-// first hit of a common prefix, the birthdays of the next 30 days and the birthdays filed by day.
+// first hit of a common prefix, the birthdays of the next 30 days and the birthdays filed by day;
+// and a group of 10 000 and of 50 000 contacts filled one by one in name order, with its growth.
 // Full passes are measured twice in their process: the first after opening, as a user meets it
 // at the first key press, and again, as every further key costs.
 // Times are printed as CPU time of the measuring thread and as wall time; targets are judged by
@@ -400,6 +401,21 @@ int PhaseSearch(const CString& path) {
     return p != nullptr && q != nullptr ? 0 : 1;
 }
 
+// A group filled one contact at a time in name order, the names coming in no order (as pasting
+// or dropping contacts one by one places them).
+int PhaseFill(int count) {
+    std::mt19937 rng(7);
+    std::vector<_CPerson*> persons;
+    for (int n = 0; n < count; ++n)
+        persons.push_back(new _CPerson(MakeName(rng), TRUE));
+    _CGroup group("同学");
+    Stamp t = Now();
+    for (_CPerson* p : persons)
+        group.AddContent(p, TRUE, nullptr, TRUE, TRUE);
+    PrintSince("fill_ms", t);
+    return 0;
+}
+
 // ---- The driver --------------------------------------------------------------------------------
 
 std::string SelfPath() {
@@ -444,6 +460,8 @@ int main(int argc, char** argv) {
             return PhaseOpen(path);
         if (std::strcmp(argv[2], "search") == 0)
             return PhaseSearch(path);
+        if (std::strcmp(argv[2], "fill") == 0)
+            return PhaseFill(std::atoi(argv[3]));
         return 2;
     }
     const int count = argc >= 2 ? std::atoi(argv[1]) : 100000;
@@ -521,6 +539,21 @@ int main(int argc, char** argv) {
             std::printf(" (target %g %s: %s)", line.target, line.unit,
                         cpu < line.target ? "met" : "NOT MET");
         std::printf("\n");
+    }
+    // Filling a group in name order grows with the group: 50 000 contacts at most 5.5 times
+    // 10 000.
+    std::map<std::string, std::vector<double>> fills[2];
+    for (int r = 0; r < runs && ok; ++r)
+        for (int i = 0; i < 2 && ok; ++i)
+            ok = RunPhase(self, std::string("fill ") + (i == 0 ? "10000" : "50000"), fills[i]);
+    if (ok) {
+        const double small = Median(fills[0]["fill_ms_cpu"]), large = Median(fills[1]["fill_ms_cpu"]);
+        std::printf("%-38s %9.2f %9.2f ms\n", "group filled in name order, 10 000", small,
+                    Median(fills[0]["fill_ms"]));
+        std::printf("%-38s %9.2f %9.2f ms\n", "group filled in name order, 50 000", large,
+                    Median(fills[1]["fill_ms"]));
+        std::printf("%-38s %9.2f           (target 5.5: %s)\n", "  growth from 10 000 to 50 000",
+                    large / small, large / small <= 5.5 ? "met" : "NOT MET");
     }
     std::printf("(%.0f birthdays listed, %.0f text hits, %.0f initials hits; find all: %.0f and "
                 "%.0f hits, %.0f stepped; largest group %.0f contacts)\n",
