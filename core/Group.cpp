@@ -2,10 +2,13 @@
 
 #include "core/Checksum.h"
 #include "core/HanziString.h"
+#include "platform/base/Collate.h"
 #include "platform/base/Archive.h"
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -49,7 +52,10 @@ struct CGroup::SSortedPlaces {
     UINT renames = 0;
     bool bBuilt = false;
     bool bByName = true; // every child is ordered by its name
-    std::vector<std::pair<POSITION, const CGroupItem*>> maxima;
+    // The maxima by their names' collation keys, which compare byte by byte as the names
+    // collate: halving costs no collation but the new child's key, and a new maximum goes in
+    // without moving the others.
+    std::map<std::string, POSITION> maxima;
 
     bool Current(const CObList& list) const {
         return bBuilt && changes == list.GetChangeCount() &&
@@ -63,12 +69,14 @@ struct CGroup::SSortedPlaces {
         for (POSITION pos = list.GetHeadPosition(); pos != nullptr && bByName;) {
             POSITION here = pos;
             const CGroupItem* pItem = NodeOf(list.GetNext(pos));
-            if (!pItem->IsOrderedByName())
+            if (!pItem->IsOrderedByName()) {
                 bByName = false;
-            // A name equal to the one before compares alike.
-            else if (maxima.empty() || (pItem->GetName() != pPrev->GetName() &&
-                                        pItem->CompareName(maxima.back().second) > 0))
-                maxima.emplace_back(here, pItem);
+            } else if (pPrev == nullptr || pItem->GetName() != pPrev->GetName()) {
+                // A name equal to the one before collates alike.
+                std::string key = GbkCollationKey(pItem->GetName());
+                if (maxima.empty() || key > maxima.rbegin()->first)
+                    maxima.emplace_hint(maxima.end(), std::move(key), here);
+            }
             pPrev = pItem;
         }
         if (!bByName)
@@ -85,16 +93,13 @@ struct CGroup::SSortedPlaces {
         if (!bByName || !pNode->IsOrderedByName())
             return nullptr;
         pNode->MarkListed();
+        std::string key = GbkCollationKey(pNode->GetName());
         // The first maximum whose name sorts after the child's.
-        auto above = std::upper_bound(
-            maxima.begin(), maxima.end(), pNode,
-            [](const CGroupItem* pNew, const std::pair<POSITION, const CGroupItem*>& m) {
-                return m.second->CompareName(pNew) > 0;
-            });
-        POSITION pos = above != maxima.end() ? list.InsertBefore(above->first, pChild)
+        auto above = maxima.upper_bound(key);
+        POSITION pos = above != maxima.end() ? list.InsertBefore(above->second, pChild)
                                              : list.AddTail(pChild);
-        if (above == maxima.begin() || std::prev(above)->second->CompareName(pNode) < 0)
-            maxima.insert(above, {pos, pNode});
+        if (above == maxima.begin() || std::prev(above)->first < key)
+            maxima.emplace_hint(above, std::move(key), pos);
         changes = list.GetChangeCount();
         return pos;
     }

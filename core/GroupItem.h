@@ -23,9 +23,9 @@ public:
     virtual CGroup* SetParent(CGroup* pParent);
     // The Chinese collation of the two names (case is not folded): <0, 0 or >0.
     virtual int CompareName(const CGroupItem* pOther) const;
-    // Whether CompareName orders by the name alone, so that nodes of equal names compare alike
-    // and a node keeps its order while its name does. Records ordered by something else (a
-    // start moment) say not.
+    // Whether CompareName is the collation of the names above (GbkCollate), so that nodes of
+    // equal names compare alike, a node keeps its order while its name does, and the names'
+    // collation keys order them too. Records ordered otherwise (by a start moment) say not.
     virtual BOOL IsOrderedByName() const { return TRUE; }
     // The object that embeds this node: the leaf or the group; null for a bare node.
     virtual CObject* GetObject() { return nullptr; }
