@@ -115,6 +115,7 @@ public:
     void SetName(LPCTSTR lpszName) override;
     // Sorting: events with a start moment by that moment, before those without, which go by name.
     int CompareName(const CGroupItem* pOther) const override;
+    BOOL IsOrderedByName() const override { return FALSE; }
 
     CObject* GetElementObject() override { return this; }
     _CEvent* GetElementEvent() override { return this; }

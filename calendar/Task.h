@@ -19,6 +19,7 @@ public:
     void SetName(LPCTSTR lpszName) override { m_event.SetName(lpszName); }
     // The embedded events' order: start moment, then name.
     int CompareName(const CGroupItem* pOther) const override;
+    BOOL IsOrderedByName() const override { return FALSE; }
     // Its own parent task, or else the group that holds its event.
     CGroup* GetParent() const override;
     // The event's settings, then the sub-tasks.

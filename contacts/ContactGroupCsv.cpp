@@ -139,13 +139,11 @@ int _CGroup::ImportCsv(LPCTSTR lpszPath, const CArray<int, int>& columnFields, D
     try {
         if (nKeyColumn >= 0)
             IndexByName(this, byName);
+        // Each record's values go into the strings of the one before.
         std::vector<CString> values;
-        while (source.ReadRecord(record) >= 0) {
+        while (source.ReadRecord(values) >= 0) {
             if (g_nImportRecordsBeforeFailure >= 0 && nRecords >= g_nImportRecordsBeforeFailure)
                 throw std::bad_alloc();
-            values.clear();
-            for (POSITION pos = record.GetHeadPosition(); pos != nullptr;)
-                values.push_back(record.GetNext(pos));
             const int nValues = (int)values.size();
 
             _CPerson* pPerson = nullptr;

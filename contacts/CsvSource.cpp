@@ -64,6 +64,40 @@ size_t AppendUtf16AsUtf8(std::string& out, const unsigned char* s, size_t n, boo
     return i;
 }
 
+// Spaces as the line's trimming takes them.
+bool IsLineSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+void AssignBytes(CString& s, const char* p, size_t n) {
+    if (n > 0)
+        std::memcpy(s.GetBufferSetLength((int)n), p, n);
+    else
+        s.Empty();
+}
+
+void AppendBytes(CString& s, const char* p, size_t n) {
+    if (n == 0)
+        return;
+    const int old = s.GetLength();
+    std::memcpy(s.GetBufferSetLength(old + (int)n) + old, p, n);
+}
+
+// An unquoted value: its bytes with each doubled quote made one, as a quoted value's are.
+void AssignUnquoted(CString& s, const char* p, size_t n) {
+    AssignBytes(s, p, n);
+    if (n < 2 || std::memchr(p, '"', n) == nullptr)
+        return;
+    char* d = s.GetBuffer();
+    size_t to = 0;
+    for (size_t i = 0; i < n; ++i) {
+        d[to++] = d[i];
+        if (d[i] == '"' && i + 1 < n && d[i + 1] == '"')
+            ++i;
+    }
+    s.GetBufferSetLength((int)to);
+}
+
 int CountChar(const CString& s, char c) {
     int n = 0;
     for (int i = 0; i < s.GetLength(); ++i)
@@ -219,62 +253,195 @@ CCsvSource::Status CCsvSource::Classify() {
 BOOL CCsvSource::Refill() {
     if (m_bEnd)
         return FALSE;
-    std::string piece(kPieceSize, '\0');
-    const size_t n = ReadRaw(piece.data(), piece.size());
-    piece.resize(n);
-    const bool last = n == 0;
     if (m_encoding == ENC_UTF16LE || m_encoding == ENC_UTF16BE) {
+        std::string piece(kPieceSize, '\0');
+        const size_t n = ReadRaw(piece.data(), piece.size());
+        piece.resize(n);
+        const bool last = n == 0;
         std::string bytes = m_carry + piece;
         const size_t used =
             AppendUtf16AsUtf8(m_text, reinterpret_cast<const unsigned char*>(bytes.data()),
                               bytes.size(), m_encoding == ENC_UTF16BE, last);
         m_carry = bytes.substr(used);
-    } else {
-        m_text += piece;
+        if (last)
+            m_bEnd = TRUE;
+        return TRUE;
     }
-    if (last)
+    // Read straight behind the text not yet read.
+    const size_t had = m_text.size();
+    m_text.resize(had + kPieceSize);
+    const size_t n = ReadRaw(m_text.data() + had, kPieceSize);
+    m_text.resize(had + n);
+    if (n == 0)
         m_bEnd = TRUE;
     return TRUE;
 }
 
-BOOL CCsvSource::ReadString(CString& rString) {
-    size_t end = m_text.find('\n', m_nPos);
+BOOL CCsvSource::NextLine(const char*& pLine, size_t& nLength) {
+    auto newline = [this](size_t from) -> size_t {
+        if (from >= m_text.size())
+            return std::string::npos;
+        const void* p = std::memchr(m_text.data() + from, '\n', m_text.size() - from);
+        return p != nullptr ? (size_t)(static_cast<const char*>(p) - m_text.data())
+                            : std::string::npos;
+    };
+    size_t end = newline(m_nPos);
     while (end == std::string::npos && !m_bEnd) {
         // What was read goes; the line's start stays.
         m_text.erase(0, m_nPos);
         m_nPos = 0;
         const size_t searched = m_text.size();
         Refill();
-        end = m_text.find('\n', searched);
+        end = newline(searched);
     }
-    if (m_nPos >= m_text.size()) {
-        rString.Empty();
+    if (m_nPos >= m_text.size())
         return FALSE;
-    }
     size_t next = end == std::string::npos ? m_text.size() : end + 1;
     if (end == std::string::npos)
         end = m_text.size();
     if (end > m_nPos && m_text[end - 1] == '\r' && next != end)
         --end; // CR LF ends a line as LF does
-    rString = CString(m_text.data() + m_nPos, (int)(end - m_nPos));
+    pLine = m_text.data() + m_nPos;
+    nLength = end - m_nPos;
     m_nPos = next;
     return TRUE;
 }
 
-int CCsvSource::ReadRecord(CStringList& list) {
-    // The separators, quotes and line ends are ASCII and never part of a multi-byte character in
-    // either UTF-8 or GBK, so the record splits the same before conversion as after.
-    const int nFields = CCsvFile::ReadRecord(list);
-    if (nFields <= 0 || m_encoding == ENC_GBK)
-        return nFields;
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        CString& value = list.GetNext(pos);
-        CString gbk = Utf8ToGbk(std::string_view(value.GetString(), (size_t)value.GetLength()));
-        if (CountChar(gbk, '?') > CountChar(value, '?'))
-            ++m_nLossy;
-        value = gbk;
+BOOL CCsvSource::ReadString(CString& rString) {
+    const char* p = nullptr;
+    size_t n = 0;
+    if (!NextLine(p, n)) {
+        rString.Empty();
+        return FALSE;
     }
+    AssignBytes(rString, p, n);
+    return TRUE;
+}
+
+int CCsvSource::ReadRecord(CStringList& list) {
+    list.RemoveAll();
+    std::vector<CString> values;
+    const int nFields = ReadRecord(values);
+    for (CString& value : values)
+        list.AddTail(value);
     return nFields;
+}
+
+// The rules of CCsvFile::ReadRecord, applied to the text where it lies: the line is trimmed
+// unless a quoted value goes on in it, a value in quotes runs to a quote that is not doubled
+// (anything after it up to the next comma is dropped), a doubled quote stands for one in every
+// value, a comma at the end of a line gives no empty value, and a line break inside quotes
+// becomes "\r\n". The separators, quotes and line ends are ASCII and never part of a
+// multi-byte character in either UTF-8 or GBK, so bytes are looked at one by one, and the record
+// splits the same before conversion as after.
+int CCsvSource::ReadRecord(std::vector<CString>& values) {
+    size_t nValues = 0;
+    auto next = [&]() -> CString& {
+        if (nValues == values.size())
+            values.emplace_back();
+        return values[nValues++];
+    };
+    if (m_nUnclosedQuoteLine > 0) {
+        values.clear();
+        return -1; // the text after a damaged value has no records to trust
+    }
+    bool inQuotes = false;
+    int lines = 0;
+    int nOpenedAt = 0;  // the line where the quoted value now open began
+    int nOpenBytes = 0; // what the open value has taken since
+    const char* p = nullptr;
+    size_t n = 0;
+    while (NextLine(p, n)) {
+        ++m_nLine;
+        if (inQuotes) {
+            nOpenBytes += (int)n;
+            if (m_nLine - nOpenedAt >= kMaxQuotedLines || nOpenBytes > kMaxQuotedBytes) {
+                m_nUnclosedQuoteLine = nOpenedAt;
+                values.clear();
+                return -1;
+            }
+            while (n > 0 && p[n - 1] == '\r')
+                --n;
+            AppendBytes(values[nValues - 1], "\r\n", 2);
+        } else {
+            while (n > 0 && IsLineSpace(p[0]))
+                ++p, --n;
+            while (n > 0 && IsLineSpace(p[n - 1]))
+                --n;
+            if (n == 0)
+                continue;
+        }
+        ++lines;
+        size_t i = 0;
+        bool afterClosingQuote = false;
+        for (;;) {
+            if (inQuotes) {
+                CString& value = values[nValues - 1];
+                for (;;) {
+                    const void* q = std::memchr(p + i, '"', n - i);
+                    if (q == nullptr) {
+                        AppendBytes(value, p + i, n - i);
+                        i = n;
+                        break;
+                    }
+                    const size_t at = (size_t)(static_cast<const char*>(q) - p);
+                    AppendBytes(value, p + i, at - i + 1); // the quote stays when doubled
+                    if (at + 1 == n || p[at + 1] != '"') {
+                        value.GetBufferSetLength(value.GetLength() - 1); // the closing quote
+                        inQuotes = false;
+                        afterClosingQuote = true;
+                        i = at + 1;
+                        break;
+                    }
+                    i = at + 2;
+                }
+                if (inQuotes)
+                    break; // the value goes on in the next line
+            }
+            if (afterClosingQuote) {
+                const void* c = i < n ? std::memchr(p + i, ',', n - i) : nullptr;
+                if (c == nullptr)
+                    break;
+                i = (size_t)(static_cast<const char*>(c) - p) + 1;
+                afterClosingQuote = false;
+            }
+            if (i >= n)
+                break;
+            if (p[i] == '"') {
+                next().Empty();
+                inQuotes = true;
+                ++i;
+                continue;
+            }
+            const void* c = std::memchr(p + i, ',', n - i);
+            const size_t end = c != nullptr ? (size_t)(static_cast<const char*>(c) - p) : n;
+            AssignUnquoted(next(), p + i, end - i);
+            if (c == nullptr)
+                break;
+            i = end + 1;
+        }
+        if (!inQuotes)
+            break;
+        if (nOpenedAt == 0)
+            nOpenedAt = m_nLine;
+    }
+    if (inQuotes) {
+        m_nUnclosedQuoteLine = nOpenedAt;
+        --nValues; // the value never closed
+    }
+    values.resize(nValues);
+    if (lines == 0)
+        return -1;
+    if (m_encoding != ENC_GBK) {
+        for (CString& value : values) {
+            CString gbk =
+                Utf8ToGbk(std::string_view(value.GetString(), (size_t)value.GetLength()));
+            if (CountChar(gbk, '?') > CountChar(value, '?'))
+                ++m_nLossy;
+            value = std::move(gbk);
+        }
+    }
+    return (int)nValues;
 }
 
 CString CCsvSource::GetStatusMessage(Status status, int nLine) {

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/CsvFile.h"
 #include "platform/base/Collections.h"
@@ -66,6 +67,10 @@ public:
 
     // The next record, as GBK text (see CCsvFile::ReadRecord); -1 when none is left.
     int ReadRecord(CStringList& list);
+    // The same record into the first slots of values (the vector is cut to their number): the
+    // values are split straight out of the text read, each into the string already in its slot,
+    // so a file of many records costs no string per line or value.
+    int ReadRecord(std::vector<CString>& values);
     // The next line of the decoded text without its line end (CR LF or LF).
     BOOL ReadString(CString& rString) override;
 
@@ -86,6 +91,9 @@ private:
     void Rewind(size_t nSkip);
     // Appends the next piece of decoded text; FALSE at the end of the data.
     BOOL Refill();
+    // The next line as ReadString gives it, in place in the text read: valid until the next
+    // read. FALSE when no line is left.
+    BOOL NextLine(const char*& pLine, size_t& nLength);
 
     std::unique_ptr<CFile> m_pFile; // the file, or null when the bytes are in m_memory
     std::string m_memory;

@@ -1,5 +1,7 @@
 #include "contacts/Person.h"
 
+#include <cstring>
+
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -66,6 +68,18 @@ void AppendValuesFromText(CXStringList& list, LPCTSTR lpszText, BOOL bSkipPresen
                     return;
             }
         }
+    }
+    if (lpszSeparator != nullptr && *lpszSeparator != '\0' &&
+        std::strstr(lpszText, lpszSeparator) == nullptr) {
+        // One value, the common case of an import: no list of pieces on the way.
+        if (*lpszText != '\0') {
+            CXString value(list.GetItemSize());
+            value.SetFromText(lpszText, lpszPartSeparator);
+            list.AddTail(value);
+        }
+        if (list.GetCurrentIndex() < 0 && list.GetCount() > 0)
+            list.SetCurrentIndex(0);
+        return;
     }
     CStringList values;
     SplitString(lpszText, values, lpszSeparator);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "contacts/Person.h"
@@ -216,14 +217,29 @@ BOOL _CPerson::LoadPacked(CArchive& ar) {
 BOOL _CPerson::PackDetails() {
     if (m_pInfo == nullptr)
         return !m_packed.IsNull();
-    CMemFile image(4096);
+    // An import packs every contact it makes: the archives work in a buffer of this frame, and
+    // the stored form is made in memory this thread keeps for the next contact (unless a large
+    // contact made it large).
+    alignas(8) BYTE buffer[4096];
+    thread_local std::unique_ptr<CMemFile> t_image;
+    if (t_image == nullptr)
+        t_image = std::make_unique<CMemFile>(4096);
+    CMemFile& image = *t_image;
+    image.SetLength(0);
+    struct SDropLarge {
+        std::unique_ptr<CMemFile>& image;
+        ~SDropLarge() {
+            if (image != nullptr && image->GetLength() > (1u << 20))
+                image.reset();
+        }
+    } dropLarge{t_image};
     {
-        CArchive ar(&image, CArchive::store);
+        CArchive ar(&image, CArchive::store, sizeof buffer, buffer);
         m_pInfo->Serialize(ar);
         ar.Close();
     }
     image.SeekToBegin();
-    CArchive ar(&image, CArchive::load);
+    CArchive ar(&image, CArchive::load, sizeof buffer, buffer);
     const BOOL bPacked = LoadPacked(ar);
     ar.Abort();
     if (bPacked)

@@ -31,7 +31,7 @@ public:
     // there was none.
     int GetUnclosedQuoteLine() const { return m_nUnclosedQuoteLine; }
 
-private:
+protected:
     int m_nLine = 0; // lines read so far
     int m_nUnclosedQuoteLine = 0;
 };

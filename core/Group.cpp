@@ -2,10 +2,13 @@
 
 #include "core/Checksum.h"
 #include "core/HanziString.h"
+#include "platform/base/Collate.h"
 #include "platform/base/Archive.h"
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -33,6 +36,78 @@ constexpr ULONGLONG kMinSubgroupBytes = 8;
 constexpr ULONGLONG kMinContentBytes = 1;
 
 } // namespace
+
+// ---- Name order kept between insertions ----------------------------------------------------------
+
+// Placing in name order puts a child before the first entry whose name sorts after its own.
+// That entry is the first of the "maxima": the entries whose name sorts after every name before
+// them. They sort in increasing order, so the first one after a name is found by halving, and a
+// new child changes them only by becoming one itself, where it is placed. The maxima are kept
+// for a list as it stood at `changes` (its change count) with the names as they were at
+// `renames`; any other change to the list, or a rename, makes them be found again by one walk.
+// Only lists whose children are all ordered by their names are kept so: another order (a start
+// moment) may change without the list or a name changing.
+struct CGroup::SSortedPlaces {
+    UINT changes = 0;
+    UINT renames = 0;
+    bool bBuilt = false;
+    bool bByName = true; // every child is ordered by its name
+    // The maxima by their names' collation keys, which compare byte by byte as the names
+    // collate: halving costs no collation but the new child's key, and a new maximum goes in
+    // without moving the others.
+    std::map<std::string, POSITION> maxima;
+
+    bool Current(const CObList& list) const {
+        return bBuilt && changes == list.GetChangeCount() &&
+               renames == CGroupItem::GetRenameCount();
+    }
+
+    void Build(const CObList& list) {
+        maxima.clear();
+        bByName = true;
+        const CGroupItem* pPrev = nullptr;
+        for (POSITION pos = list.GetHeadPosition(); pos != nullptr && bByName;) {
+            POSITION here = pos;
+            const CGroupItem* pItem = NodeOf(list.GetNext(pos));
+            if (!pItem->IsOrderedByName()) {
+                bByName = false;
+            } else if (pPrev == nullptr || pItem->GetName() != pPrev->GetName()) {
+                // A name equal to the one before collates alike.
+                std::string key = GbkCollationKey(pItem->GetName());
+                if (maxima.empty() || key > maxima.rbegin()->first)
+                    maxima.emplace_hint(maxima.end(), std::move(key), here);
+            }
+            pPrev = pItem;
+        }
+        if (!bByName)
+            maxima.clear();
+        bBuilt = true;
+        changes = list.GetChangeCount();
+        renames = CGroupItem::GetRenameCount();
+    }
+
+    // Null when the list is not kept so; the child is then placed by the walk.
+    POSITION Insert(CObList& list, CObject* pChild, CGroupItem* pNode) {
+        if (!Current(list))
+            Build(list);
+        if (!bByName || !pNode->IsOrderedByName())
+            return nullptr;
+        pNode->MarkListed();
+        std::string key = GbkCollationKey(pNode->GetName());
+        // The first maximum whose name sorts after the child's.
+        auto above = maxima.upper_bound(key);
+        POSITION pos = above != maxima.end() ? list.InsertBefore(above->second, pChild)
+                                             : list.AddTail(pChild);
+        if (above == maxima.begin() || std::prev(above)->first < key)
+            maxima.emplace_hint(above, std::move(key), pos);
+        changes = list.GetChangeCount();
+        return pos;
+    }
+};
+
+struct CGroup::SChildOrder {
+    SSortedPlaces subgroups, contents;
+};
 
 // Every search and listing walks the contents end to end, one node after the next: nodes taken
 // from blocks of up to 256 lie side by side, where blocks of 10 scattered them among the contents
@@ -191,17 +266,18 @@ void CGroup::CopyAttributes(const CGroup* pSource) {
 
 POSITION CGroup::InsertChild(CObList& list, CObject* pChild, CGroupItem* pNode, BOOL bSorted,
                              POSITION posRef, BOOL bAfter) {
+    pNode->MarkListed();
     if (bSorted) {
-        // A run of equal names compares alike (the comparison looks at the names alone), so the
-        // collation is asked once per run: a box of thousands of messages mostly shares a handful
-        // of names, and collating each would make moving many messages into it quadratic in
-        // collations.
+        // A run of equal names compares alike when the order is the names' (the comparison
+        // looks at the names alone), so the collation is asked once per run: a box of thousands
+        // of messages mostly shares a handful of names.
         const CGroupItem* pPrev = nullptr;
         int cmp = 0;
         for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
             POSITION here = pos;
             const CGroupItem* pItem = NodeOf(list.GetNext(pos));
-            if (pPrev == nullptr || pItem->GetName() != pPrev->GetName())
+            if (pPrev == nullptr || pItem->GetName() != pPrev->GetName() ||
+                !pItem->IsOrderedByName() || !pPrev->IsOrderedByName())
                 cmp = pItem->CompareName(pNode);
             pPrev = pItem;
             if (bAfter ? cmp > 0 : cmp < 0)
@@ -214,16 +290,24 @@ POSITION CGroup::InsertChild(CObList& list, CObject* pChild, CGroupItem* pNode, 
     return bAfter ? list.AddTail(pChild) : list.AddHead(pChild);
 }
 
+POSITION CGroup::PlaceChild(CObList& list, CObject* pChild, CGroupItem* pNode, BOOL bSorted,
+                            POSITION posRef, BOOL bAfter) {
+    // Short lists are walked: keeping their order would cost more than it saves.
+    if (bSorted && bAfter && list.GetCount() >= kKeptOrderFrom) {
+        if (m_pOrder == nullptr)
+            m_pOrder = std::make_unique<SChildOrder>();
+        SSortedPlaces& places = &list == &m_contents ? m_pOrder->contents : m_pOrder->subgroups;
+        if (POSITION pos = places.Insert(list, pChild, pNode))
+            return pos;
+    }
+    return InsertChild(list, pChild, pNode, bSorted, posRef, bAfter);
+}
+
 // ---- Runs of many contents ----------------------------------------------------------------------
 
 // What a run keeps of the contents list, for the list as it stood at `changes` (its change
-// count). Each part is built by one walk when first needed and kept up to date by the group's
-// own insertions and removals.
-//
-// Placing in name order puts a content before the first entry whose name sorts after its own.
-// That entry is the first of the "maxima": the entries whose name sorts after every name before
-// them. They sort in increasing order, so the first one after a name is found by halving, and a
-// new content changes them only by becoming one itself, where it is placed.
+// count): where each content sits, built by one walk when first needed and kept up to date by the
+// group's own insertions and removals. Placing in name order is the group's own (PlaceChild).
 struct CGroup::CContentRun::Index {
     CGroup* pOwner = nullptr;
     int nRuns = 0;
@@ -231,16 +315,12 @@ struct CGroup::CContentRun::Index {
     bool bWhereBuilt = false;
     bool bListedTwice = false; // some content has two entries: `where` knows only the first
     std::unordered_map<const CObject*, POSITION> where;
-    bool bMaximaBuilt = false;
-    std::vector<std::pair<POSITION, const CGroupItem*>> maxima;
 
     // Forgets what no longer matches the list.
     void Sync(const CObList& list) {
         if (changes == list.GetChangeCount())
             return;
         ForgetWhere();
-        maxima.clear();
-        bMaximaBuilt = false;
         changes = list.GetChangeCount();
     }
     void ForgetWhere() {
@@ -264,24 +344,7 @@ struct CGroup::CContentRun::Index {
     }
 
     POSITION Insert(CObList& list, CContent* pContent, BOOL bSorted, POSITION posRef, BOOL bAfter) {
-        POSITION pos = nullptr;
-        if (bSorted && bAfter) {
-            BuildMaxima(list);
-            // The first maximum whose name sorts after the content's.
-            auto above = std::upper_bound(
-                maxima.begin(), maxima.end(), pContent,
-                [](const CGroupItem* pNode, const std::pair<POSITION, const CGroupItem*>& m) {
-                    return m.second->CompareName(pNode) > 0;
-                });
-            pos = above != maxima.end() ? list.InsertBefore(above->first, pContent)
-                                        : list.AddTail(pContent);
-            if (above == maxima.begin() || std::prev(above)->second->CompareName(pContent) < 0)
-                maxima.insert(above, {pos, pContent});
-        } else {
-            pos = InsertChild(list, pContent, pContent, bSorted, posRef, bAfter);
-            maxima.clear();
-            bMaximaBuilt = false;
-        }
+        POSITION pos = pOwner->PlaceChild(list, pContent, pContent, bSorted, posRef, bAfter);
         if (bWhereBuilt && !where.emplace(pContent, pos).second)
             ForgetWhere(); // which entry comes first is found by a walk
         changes = list.GetChangeCount();
@@ -295,27 +358,8 @@ struct CGroup::CContentRun::Index {
             else
                 where.erase(list.GetAt(pos));
         }
-        maxima.clear();
-        bMaximaBuilt = false;
         list.RemoveAt(pos);
         changes = list.GetChangeCount();
-    }
-
-private:
-    void BuildMaxima(const CObList& list) {
-        if (bMaximaBuilt)
-            return;
-        const CGroupItem* pPrev = nullptr;
-        for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-            POSITION here = pos;
-            const CGroupItem* pItem = NodeOf(list.GetNext(pos));
-            // A name equal to the one before compares alike.
-            if (maxima.empty() || (pItem->GetName() != pPrev->GetName() &&
-                                   pItem->CompareName(maxima.back().second) > 0))
-                maxima.emplace_back(here, pItem);
-            pPrev = pItem;
-        }
-        bMaximaBuilt = true;
     }
 };
 
@@ -348,7 +392,7 @@ POSITION CGroup::AddSubgroup(CGroup* pGroup, BOOL bSorted, POSITION posRef, BOOL
                              BOOL bSetParent) {
     if (pGroup == nullptr)
         return nullptr;
-    POSITION pos = InsertChild(*this, pGroup, pGroup, bSorted, posRef, bAfter);
+    POSITION pos = PlaceChild(*this, pGroup, pGroup, bSorted, posRef, bAfter);
     if (bSetParent)
         pGroup->SetParent(this);
     return pos;
@@ -362,7 +406,7 @@ POSITION CGroup::AddContent(CContent* pContent, BOOL bSorted, POSITION posRef, B
     if (CContentRun::Index* pIndex = RunIndex())
         pos = pIndex->Insert(m_contents, pContent, bSorted, posRef, bAfter);
     else
-        pos = InsertChild(m_contents, pContent, pContent, bSorted, posRef, bAfter);
+        pos = PlaceChild(m_contents, pContent, pContent, bSorted, posRef, bAfter);
     if (bSetParent)
         pContent->SetParent(this);
     return pos;

@@ -148,11 +148,10 @@ public:
     CGroup* FindOrCreateSubgroupByPath(LPCTSTR lpszPath, BOOL& bCreate);
 
     // A run of many contents leaving or entering the group (a box giving up or taking thousands
-    // of messages at once). While one lasts, the group keeps where each content sits and the
-    // names that stand above all before them in its list, so that finding a content and placing
-    // one in name order need no walk of the list: the same places as without a run. A change to
-    // the list made other than through the group is noticed and the help built anew; the
-    // contents must not be renamed while a run lasts. Runs may nest, and may outlive the group.
+    // of messages at once). While one lasts, the group keeps where each content sits, so that
+    // finding a content needs no walk of the list: the same entries as without a run. A change
+    // to the list made other than through the group is noticed and the help built anew. Runs may
+    // nest, and may outlive the group.
     class CContentRun {
     public:
         explicit CContentRun(CGroup* pGroup);
@@ -178,9 +177,22 @@ private:
     std::shared_ptr<CContentRun::Index> m_pRunIndex;
 
     // Placement shared by both lists: sorted by name (ascending with bAfter, else descending),
-    // or before/after a reference entry, or at the tail (bAfter) or head.
+    // or before/after a reference entry, or at the tail (bAfter) or head. The sorted places are
+    // found by a walk from the head.
     static POSITION InsertChild(CObList& list, CObject* pChild, CGroupItem* pNode, BOOL bSorted,
                                 POSITION posRef, BOOL bAfter);
+    // The same places; in name order in a long list found by halving over the order kept from
+    // the insertion before (filling a group of n children one by one would otherwise walk n^2/2
+    // of them). A change to the list made other than through the group, or a rename through
+    // SetName, is noticed and the order found again; a name written through GetName() is not,
+    // and the child is to be placed again (RepositionContent, MoveSubGroup) as a rename in a
+    // sorted tree is.
+    POSITION PlaceChild(CObList& list, CObject* pChild, CGroupItem* pNode, BOOL bSorted,
+                        POSITION posRef, BOOL bAfter);
+    static constexpr int kKeptOrderFrom = 32;
+    struct SSortedPlaces;
+    struct SChildOrder;
+    std::unique_ptr<SChildOrder> m_pOrder;
     static CGroupItem* NodeOf(CObject* pChild);
     // A child of the class read from the archive; the class must derive from pBase.
     static CObject* LoadChild(CArchive& ar, CRuntimeClass* pClass, const CRuntimeClass* pBase);

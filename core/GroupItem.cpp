@@ -2,6 +2,11 @@
 
 #include "platform/base/Collate.h"
 
+void CGroupItem::SetName(LPCTSTR lpszName) {
+    m_strName = lpszName != nullptr ? lpszName : "";
+    NoteRenamed();
+}
+
 CGroup* CGroupItem::SetParent(CGroup* pParent) {
     CGroup* old = m_pParent;
     m_pParent = pParent;

@@ -162,6 +162,11 @@ int CXString::SetFromText(LPCTSTR text, LPCTSTR separator) {
         s.Empty();
     if (m_nCount == 0)
         return 0;
+    if (text != nullptr &&
+        (separator == nullptr || *separator == '\0' || std::strstr(text, separator) == nullptr)) {
+        m_strings[0] = text; // one part, the common case
+        return 1;
+    }
     CString rest(text != nullptr ? text : "");
     CString sep(separator != nullptr ? separator : "");
     int filled = 0;

@@ -286,11 +286,13 @@ void CTaskListView::Refill() {
         return;
     CCustomTreeChildCtrl& tree = Tree();
     tree.SetRedraw(FALSE);
-    for (HTREEITEM h = tree.GetRootItem(); h != nullptr;) {
-        HTREEITEM next = tree.GetNextSiblingItem(h);
-        RemoveItem(h);
-        h = next;
-    }
+    // The last item goes first: the items after one that goes move up, and thousands of them
+    // would move again for each.
+    std::vector<HTREEITEM> roots;
+    for (HTREEITEM h = tree.GetRootItem(); h != nullptr; h = tree.GetNextSiblingItem(h))
+        roots.push_back(h);
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        RemoveItem(*it);
     if (m_pGroup != nullptr) {
         std::vector<CScheduleGroup*> groups{m_pGroup};
         for (size_t i = 0; m_bAllLevels && i < groups.size(); ++i)

@@ -3,11 +3,13 @@
 // opened, searched and asked for birthdays, each run in a fresh process of this same program, so
 // that the book being measured is the only one in memory. Prints the median of the runs.
 //
-// The figures: save (the whole book written and put in place), open, resident memory after the
+// The figures: the book as built in memory, save (the whole book written and put in place) and
+// the save's own peak memory above the book it saves, open, resident memory after the
 // open, peak resident memory of the opening process, one full text pass (every field of every
 // contact, no hit), one full pinyin-initials pass, passes with thousands of hits (find-all of a
 // street and of a common initial, and the street stepped hit by hit as the find bar steps), the
-// first hit of a common prefix, the birthdays of the next 30 days and the birthdays filed by day.
+// first hit of a common prefix, the birthdays of the next 30 days and the birthdays filed by day;
+// and a group of 10 000 and of 50 000 contacts filled one by one in name order, with its growth.
 // Full passes are measured twice in their process: the first after opening, as a user meets it
 // at the first key press, and again, as every further key costs.
 // Times are printed as CPU time of the measuring thread and as wall time; targets are judged by
@@ -299,12 +301,28 @@ void CountBirthday(void* pContext, _CPerson*, const CBirthday&, int, int) {
 
 // ---- Phases, each in its own process; each prints "key value" lines -------------------------
 
+// Starts the peak resident memory (VmHWM) again from the memory resident now; false when the
+// system does not allow it.
+bool ResetPeakMemory() {
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (f == nullptr)
+        return false;
+    const bool ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
 int PhaseSave(const CString& path, int count) {
     CSmsDoc doc;
     Generate(doc.GetRootGroup(), count);
+    const long built = StatusKiB("VmRSS");
+    std::printf("built_mib %.1f\n", built / 1024.0);
+    const bool peakReset = ResetPeakMemory();
     Stamp t = Now();
     BOOL ok = doc.OnSaveDocument(path);
     PrintSince("save_ms", t);
+    // What the save itself held above the book it saved.
+    if (peakReset)
+        std::printf("save_peak_mib %.1f\n", (StatusKiB("VmHWM") - built) / 1024.0);
     return ok ? 0 : 1;
 }
 
@@ -383,6 +401,21 @@ int PhaseSearch(const CString& path) {
     return p != nullptr && q != nullptr ? 0 : 1;
 }
 
+// A group filled one contact at a time in name order, the names coming in no order (as pasting
+// or dropping contacts one by one places them).
+int PhaseFill(int count) {
+    std::mt19937 rng(7);
+    std::vector<_CPerson*> persons;
+    for (int n = 0; n < count; ++n)
+        persons.push_back(new _CPerson(MakeName(rng), TRUE));
+    _CGroup group("同学");
+    Stamp t = Now();
+    for (_CPerson* p : persons)
+        group.AddContent(p, TRUE, nullptr, TRUE, TRUE);
+    PrintSince("fill_ms", t);
+    return 0;
+}
+
 // ---- The driver --------------------------------------------------------------------------------
 
 std::string SelfPath() {
@@ -427,6 +460,8 @@ int main(int argc, char** argv) {
             return PhaseOpen(path);
         if (std::strcmp(argv[2], "search") == 0)
             return PhaseSearch(path);
+        if (std::strcmp(argv[2], "fill") == 0)
+            return PhaseFill(std::atoi(argv[3]));
         return 2;
     }
     const int count = argc >= 2 ? std::atoi(argv[1]) : 100000;
@@ -469,11 +504,14 @@ int main(int argc, char** argv) {
         double target;
     };
     // The targets are set at 100 000 contacts and grow with the book (linear growth), except that
-    // a book of a million opens within 0.7 s and holds under 500 MiB.
+    // a book of a million opens within 0.7 s and holds under 500 MiB. A save costs at most three
+    // opens: 200 ms at 100 000 contacts.
     const double scale = std::max(1.0, count / 100000.0);
     const bool million = count >= 1000000;
     const Line lines[] = {
-        {"save_ms", "save", "ms", 300 * scale},
+        {"built_mib", "book built in memory (resident)", "MiB", 0},
+        {"save_ms", "save", "ms", 200 * scale},
+        {"save_peak_mib", "save's own peak above the book", "MiB", 0},
         {"open_ms", "open", "ms", million ? 700 : 300 * scale},
         {"book_mib", "book in memory (resident)", "MiB", million ? 500 : 100 * scale},
         {"peak_mib", "peak of the opening process", "MiB", 0},
@@ -501,6 +539,21 @@ int main(int argc, char** argv) {
             std::printf(" (target %g %s: %s)", line.target, line.unit,
                         cpu < line.target ? "met" : "NOT MET");
         std::printf("\n");
+    }
+    // Filling a group in name order grows with the group: 50 000 contacts at most 5.5 times
+    // 10 000.
+    std::map<std::string, std::vector<double>> fills[2];
+    for (int r = 0; r < runs && ok; ++r)
+        for (int i = 0; i < 2 && ok; ++i)
+            ok = RunPhase(self, std::string("fill ") + (i == 0 ? "10000" : "50000"), fills[i]);
+    if (ok) {
+        const double small = Median(fills[0]["fill_ms_cpu"]), large = Median(fills[1]["fill_ms_cpu"]);
+        std::printf("%-38s %9.2f %9.2f ms\n", "group filled in name order, 10 000", small,
+                    Median(fills[0]["fill_ms"]));
+        std::printf("%-38s %9.2f %9.2f ms\n", "group filled in name order, 50 000", large,
+                    Median(fills[1]["fill_ms"]));
+        std::printf("%-38s %9.2f           (target 5.5: %s)\n", "  growth from 10 000 to 50 000",
+                    large / small, large / small <= 5.5 ? "met" : "NOT MET");
     }
     std::printf("(%.0f birthdays listed, %.0f text hits, %.0f initials hits; find all: %.0f and "
                 "%.0f hits, %.0f stepped; largest group %.0f contacts)\n",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -256,6 +257,89 @@ TEST_F(CsvImportTest, ReaderKeepsItsOwnDeparturesFromTheStandard) {
     const std::vector<std::vector<std::string>> want = {
         {"a", "b", "c"}, {"x1", "y1"}, {"x2", "y\"2", "z\"2"}, {"x3", "", "z3"}};
     EXPECT_EQ(want, rows);
+}
+
+// The values are split straight out of the text read; the line reader of every CSV file
+// (CCsvFile::ReadRecord, a line and a string per value at a time) is the rule they must follow,
+// value for value, record for record, with the same damaged-quote line, for texts made of the
+// bytes that matter: separators, quotes, line ends, spaces, Chinese characters and bytes that
+// start no character.
+TEST_F(CsvImportTest, ValuesSplitAsTheLineReaderSplitsThem) {
+    struct Read {
+        std::vector<std::vector<std::string>> records;
+        std::vector<int> counts;
+        int unclosedLine = 0;
+        int lossy = 0;
+    };
+    auto readFast = [](const std::string& bytes) {
+        Read r;
+        CCsvSource source;
+        EXPECT_EQ(CCsvSource::CSV_OK, source.LoadBytes(bytes));
+        std::vector<CString> values{CString("left from before")};
+        for (int n; (n = source.ReadRecord(values)) >= 0;) {
+            r.counts.push_back(n);
+            r.records.emplace_back();
+            for (const CString& v : values)
+                r.records.back().push_back(v.GetString());
+        }
+        r.unclosedLine = source.GetUnclosedQuoteLine();
+        r.lossy = source.GetLossyValueCount();
+        return r;
+    };
+    auto readByLines = [](const std::string& bytes) {
+        Read r;
+        CCsvSource source;
+        EXPECT_EQ(CCsvSource::CSV_OK, source.LoadBytes(bytes));
+        const bool utf8 = source.GetEncoding() != CCsvSource::ENC_GBK;
+        CStringList list;
+        for (int n; (n = source.CCsvFile::ReadRecord(list)) >= 0;) {
+            r.counts.push_back(n);
+            r.records.emplace_back();
+            for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
+                const CString& v = list.GetNext(pos);
+                const CString gbk = utf8 ? Utf8ToGbk(std::string_view(v.GetString(),
+                                                                      (size_t)v.GetLength()))
+                                         : v;
+                auto marks = [](const CString& t) {
+                    return std::count(t.GetString(), t.GetString() + t.GetLength(), '?');
+                };
+                if (marks(gbk) > marks(v))
+                    ++r.lossy;
+                r.records.back().push_back(gbk.GetString());
+            }
+        }
+        r.unclosedLine = source.CCsvFile::GetUnclosedQuoteLine();
+        return r;
+    };
+    std::vector<std::string> texts = {
+        "", "\r\n", "a", "a,", ",", ",,", "a,,b,", " a , b ", "\t\"q\" ,x", "\"\"", "\"\"\"\"",
+        "\"a\"\"\"", "a\"\"b,\"\"\"", "\"x\"tail,y", "\"open", "a,\"open\r\nmore\r\n\r\nend\",b",
+        "\"a\r\r\n b\",c\r\n\r\nd", "\"a\"", "x,\"", "\"ends here\"\r\n  \r\n\"\"\r\n", "a\rb,c\r",
+        "\xd6\xd0,\"\xce\xc4\"\"\xd7\xd6\",\x81,\x81\"x\"", "\"\xd6\xd0\r\n\xce\xc4\"\r\n",
+        "\xef\xbb\xbf\xe4\xb8\xad,\"\xe6\x96\x87\r\n\xe5\xad\x97\",\xf0\x9f\x98\x80",
+        "\xe4\xb8\xad,\"\xe6\x96\x87\"\"\",x\r\n"};
+    // Texts made at random from the bytes that matter, some long enough to cross pieces.
+    const char* const kBits[] = {",", "\"", "\"\"", "\r\n", "\n", "\r", " ", "\t", "a", "bc",
+                                 "\xd6\xd0", "\x81", "\xce\xc4\xd7\xd6"};
+    unsigned seed = 5;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int t = 0; t < 400; ++t) {
+        std::string text;
+        const size_t length = t % 100 == 0 ? 3 * CCsvSource::kPieceSize : 1 + next(60);
+        while (text.size() < length)
+            text += kBits[next(sizeof kBits / sizeof kBits[0])];
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        const Read fast = readFast(text), byLines = readByLines(text);
+        ASSERT_EQ(byLines.records, fast.records) << text;
+        EXPECT_EQ(byLines.counts, fast.counts) << text;
+        EXPECT_EQ(byLines.unclosedLine, fast.unclosedLine) << text;
+        EXPECT_EQ(byLines.lossy, fast.lossy) << text;
+    }
 }
 
 TEST_F(CsvImportTest, SortedImportPlacesContactsAsOneByOneInsertionWould) {

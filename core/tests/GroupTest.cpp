@@ -2,12 +2,14 @@
 // copies, and the stored form of the two child lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Group.h"
 #include "core/tests/GroupTestRecords.h"
+#include "platform/base/Collate.h"
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"
 #include "testsupport/ArchiveBytes.h"
@@ -157,6 +159,136 @@ TEST(Group, ARunPlacesAndFindsContentsAsTheWalkDoes) {
     CGroup::CContentRun late(gone);
     gone->AddContent(new CTestCard("a"));
     delete gone;
+}
+
+// The rule of sorted insertion, kept apart from the group: before the first name that sorts
+// after the new one (ascending) or before it (descending), else at the end.
+size_t ReferencePlace(const Names& names, const std::string& name, bool ascending) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int cmp = GbkCollate(names[i].c_str(), name.c_str());
+        if (ascending ? cmp > 0 : cmp < 0)
+            return i;
+    }
+    return names.size();
+}
+
+// Long lists keep their name order between insertions; every place must still be the one the
+// rule gives, whatever happened to the list in between: equal names, pinyin order, case, lists
+// laid out unsorted, insertions by reference, removals, renames and changes behind the group's
+// back, in both lists of a group.
+TEST(Group, SortedInsertionInLongListsFollowsTheRuleAfterEveryKindOfChange) {
+    const char* kNames[] = {"张三", "李四", "王五", "啊", "阿", "a", "A", "b", "B", "", "问候",
+                            "亍", "张三丰", "zhang", "李", "10", "9"};
+    const int kNameCount = (int)(sizeof kNames / sizeof kNames[0]);
+    unsigned seed = 11;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    {
+        // A rename makes a child that stood below a name before it the first above a new one.
+        CTestFolder g("g");
+        Names ref;
+        for (int i = 0; i < 40; ++i) {
+            const std::string name = "n" + std::to_string(10 + i / 2);
+            g.AddContent(new CTestCard(name.c_str()));
+            ref.push_back(name);
+        }
+        g.AddContent(new CTestCard("n10a"));
+        ref.insert(ref.begin() + (long)ReferencePlace(ref, "n10a", true), "n10a");
+        POSITION second = g.GetContentList().FindIndex(4); // the second "n11"
+        static_cast<CContent*>(g.GetContentList().GetAt(second))->SetName("z");
+        ref[4] = "z";
+        g.AddContent(new CTestCard("n12a"));
+        ref.insert(ref.begin() + (long)ReferencePlace(ref, "n12a", true), "n12a");
+        EXPECT_EQ(ContentNames(g), ref);
+    }
+    CTestFolder g("g");
+    Names groups, contents; // the reference
+    auto nthContent = [&](int i) {
+        return static_cast<CContent*>(g.GetContentList().GetAt(g.GetContentList().FindIndex(i)));
+    };
+    auto nthGroup = [&](int i) { return static_cast<CGroup*>(g.GetAt(g.FindIndex(i))); };
+    // Laid out unsorted first, as a file may hold them.
+    for (int i = 0; i < 40; ++i) {
+        const char* name = kNames[(i * 7) % kNameCount];
+        g.AddContent(new CTestCard(name), FALSE);
+        contents.push_back(name);
+        g.AddSubgroup(new CTestFolder(name), FALSE);
+        groups.push_back(name);
+    }
+    for (int step = 0; step < 1500; ++step) {
+        const bool inGroups = next(2) == 0;
+        Names& ref = inGroups ? groups : contents;
+        const std::string name = kNames[next((unsigned)kNameCount)];
+        const unsigned op = next(20);
+        const int count = (int)ref.size();
+        const int at = count > 0 ? (int)next((unsigned)count) : 0;
+        if (op < 12 || count == 0) { // in name order, mostly ascending
+            const bool ascending = op != 0;
+            const size_t place = ReferencePlace(ref, name, ascending);
+            ref.insert(ref.begin() + (long)place, name);
+            if (inGroups)
+                g.AddSubgroup(new CTestFolder(name.c_str()), TRUE, nullptr, ascending);
+            else
+                g.AddContent(new CTestCard(name.c_str()), TRUE, nullptr, ascending);
+        } else if (op < 14) { // after a reference entry
+            ref.insert(ref.begin() + at + 1, name);
+            if (inGroups)
+                g.AddSubgroup(new CTestFolder(name.c_str()), FALSE, g.FindIndex(at), TRUE);
+            else
+                g.AddContent(new CTestCard(name.c_str()), FALSE,
+                             g.GetContentList().FindIndex(at), TRUE);
+        } else if (op < 17) { // removed
+            ref.erase(ref.begin() + at);
+            if (inGroups)
+                EXPECT_TRUE(g.RemoveSubgroup(nthGroup(at), TRUE));
+            else
+                EXPECT_TRUE(g.RemoveContent(nthContent(at), TRUE));
+        } else if (op < 19) { // renamed where it stands
+            ref[(size_t)at] = name;
+            (inGroups ? static_cast<CGroupItem*>(nthGroup(at))
+                      : static_cast<CGroupItem*>(nthContent(at)))
+                ->SetName(name.c_str());
+        } else { // the tail moved to the head behind the group's back
+            std::rotate(ref.rbegin(), ref.rbegin() + 1, ref.rend());
+            CObList& list = inGroups ? static_cast<CObList&>(g) : g.GetContentList();
+            list.AddHead(list.RemoveTail());
+        }
+        ASSERT_EQ(SubgroupNames(g), groups) << "step " << step;
+        ASSERT_EQ(ContentNames(g), contents) << "step " << step;
+    }
+}
+
+// A record ordered by something other than its name: here every name is empty and the order
+// is a number, as tasks and events go by their start. Equal names say nothing about the order.
+class COrderedCard : public CTestCard {
+public:
+    explicit COrderedCard(int nKey) : m_nKey(nKey) {}
+    int CompareName(const CGroupItem* pOther) const override {
+        const int other = static_cast<const COrderedCard*>(pOther)->m_nKey;
+        return (m_nKey > other) - (m_nKey < other);
+    }
+    BOOL IsOrderedByName() const override { return FALSE; }
+    int m_nKey;
+};
+
+TEST(Group, SortedInsertionOfRecordsOrderedByOtherThanTheNameComparesEachOne) {
+    for (int size : {5, 100}) {
+        CTestFolder g("g");
+        std::vector<int> ref;
+        unsigned seed = 3;
+        for (int i = 0; i < size; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const int key = (int)((seed >> 16) % 50);
+            ref.insert(std::upper_bound(ref.begin(), ref.end(), key), key);
+            g.AddContent(new COrderedCard(key));
+        }
+        std::vector<int> keys;
+        for (POSITION pos = g.GetFirstContentPosition(); pos != nullptr;)
+            keys.push_back(static_cast<COrderedCard*>(g.GetNextContent(pos))->m_nKey);
+        EXPECT_EQ(keys, ref) << size;
+    }
 }
 
 TEST(Group, UnsortedInsertionUsesTheReferenceOrTheEnds) {

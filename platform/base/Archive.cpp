@@ -334,6 +334,14 @@ void CArchive::ReadCString(CString& s) {
 
 void CArchive::WriteCString(const CString& s) {
     ULONGLONG n = static_cast<ULONGLONG>(s.GetLength());
+    // Most texts are short and fit in the buffer with their prefix.
+    if (n < 0xFF && IsStoring() && m_pFile != nullptr &&
+        static_cast<ULONGLONG>(m_lpBufMax - m_lpBufCur) > n) {
+        *m_lpBufCur++ = static_cast<BYTE>(n);
+        std::memcpy(m_lpBufCur, s.GetString(), static_cast<size_t>(n));
+        m_lpBufCur += n;
+        return;
+    }
     if (n < 0xFF) {
         *this << static_cast<BYTE>(n);
     } else if (n < 0xFFFE) {

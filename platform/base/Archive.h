@@ -134,6 +134,12 @@ public:
 private:
     template <class T> CArchive& Put(T v) {
         static_assert(std::is_arithmetic_v<T>);
+        // A record writes many small values: while they fit, they go straight into the buffer.
+        if (IsStoring() && m_pFile != nullptr && (size_t)(m_lpBufMax - m_lpBufCur) >= sizeof v) {
+            std::memcpy(m_lpBufCur, &v, sizeof v);
+            m_lpBufCur += sizeof v;
+            return *this;
+        }
         Write(&v, sizeof v);
         return *this;
     }

@@ -47,11 +47,22 @@ int CompareWith(UCollator* coll, const char* a, const char* b) {
         int r = std::strcmp(a, b);
         return (r > 0) - (r < 0);
     }
-    std::u16string ua = GbkToUtf16(std::string_view(a));
-    std::u16string ub = GbkToUtf16(std::string_view(b));
-    return ucol_strcoll(coll, reinterpret_cast<const UChar*>(ua.data()),
-                        static_cast<int32_t>(ua.size()), reinterpret_cast<const UChar*>(ub.data()),
-                        static_cast<int32_t>(ub.size()));
+    // Sorting and sorted insertion compare names by the hundred thousand: both sides are
+    // turned into UTF-8 in buffers this thread keeps, which ICU compares as they are.
+    thread_local std::string ua, ub;
+    ua.clear();
+    ub.clear();
+    AppendGbkAsUtf8(ua, a, std::strlen(a));
+    AppendGbkAsUtf8(ub, b, std::strlen(b));
+    UErrorCode err = U_ZERO_ERROR;
+    const UCollationResult r =
+        ucol_strcollUTF8(coll, ua.data(), static_cast<int32_t>(ua.size()), ub.data(),
+                         static_cast<int32_t>(ub.size()), &err);
+    if (U_FAILURE(err)) { // not expected of well-formed UTF-8
+        const int c = std::strcmp(a, b);
+        return (c > 0) - (c < 0);
+    }
+    return r;
 }
 
 } // namespace

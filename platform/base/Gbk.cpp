@@ -237,6 +237,11 @@ size_t GbkFitLength(const char* p, size_t n, size_t maxBytes) {
 std::string GbkToUtf8(const char* p, size_t n) {
     std::string out;
     out.reserve(n + n / 2);
+    AppendGbkAsUtf8(out, p, n);
+    return out;
+}
+
+void AppendGbkAsUtf8(std::string& out, const char* p, size_t n) {
     const auto* s = reinterpret_cast<const unsigned char*>(p);
     size_t i = 0;
     while (i < n) {
@@ -267,7 +272,6 @@ std::string GbkToUtf8(const char* p, size_t n) {
             AppendUtf8(cp, out);
         i += used;
     }
-    return out;
 }
 
 std::string GbkToUtf8(std::string_view gbk) {

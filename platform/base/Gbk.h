@@ -43,6 +43,8 @@ size_t Utf8SequenceLength(const unsigned char* p, size_t n);
 
 // Invalid or truncated GBK bytes become U+FFFD each; the text after them is kept.
 std::string GbkToUtf8(const char* p, size_t n);
+// The same appended to out, which keeps its memory for the next text.
+void AppendGbkAsUtf8(std::string& out, const char* p, size_t n);
 std::string GbkToUtf8(std::string_view gbk);
 std::u16string GbkToUtf16(const char* p, size_t n);
 std::u16string GbkToUtf16(std::string_view gbk);

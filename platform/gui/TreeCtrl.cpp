@@ -33,6 +33,18 @@ struct TreeItemData {
     // The item's index in the visible rows, while rowStamp is the stamp of the rows listed last.
     int row = 0;
     unsigned rowStamp = 0;
+    // Where the item last stood among its parent's kids: stepping from sibling to sibling then
+    // finds each without a search (a search from the front made a walk over many siblings
+    // quadratic). Checked before use, as inserts and deletes before it move it on.
+    mutable size_t siblingHint = 0;
+
+    // The item's index among its parent's kids.
+    size_t SiblingIndex() const {
+        const auto& sib = parent->kids;
+        if (siblingHint >= sib.size() || sib[siblingHint] != this)
+            siblingHint = (size_t)(std::find(sib.begin(), sib.end(), this) - sib.begin());
+        return siblingHint;
+    }
 };
 
 namespace {
@@ -354,9 +366,8 @@ struct TreeCtrlState {
             RowsChanged();
         }
         auto& sib = parent->kids;
-        auto pos = std::find(sib.begin(), sib.end(), it);
-        size_t idx = (size_t)(pos - sib.begin());
-        sib.erase(pos);
+        size_t idx = it->SiblingIndex();
+        sib.erase(sib.begin() + (long)idx);
         live.erase(it);
         if (dropHilite == it)
             dropHilite = nullptr;
@@ -655,12 +666,17 @@ HTREEITEM CTreeCtrl::InsertItem(LPTVINSERTSTRUCT s) {
         });
         kids.insert(pos, it);
     } else {
-        // The last place is taken without looking for it: lists are filled that way.
-        auto pos = after == TVI_LAST ? kids.end() : std::find(kids.begin(), kids.end(), after);
-        if (pos == kids.end())
+        // The last place is taken without looking for it, and the item to go after is looked
+        // for from the end: lists are filled in order, each item after the one made before it,
+        // which a search from the front would make quadratic in the number of siblings.
+        auto pos = after == TVI_LAST ? kids.rend() : std::find(kids.rbegin(), kids.rend(), after);
+        if (pos == kids.rend()) {
+            it->siblingHint = kids.size();
             kids.push_back(it);
-        else
-            kids.insert(pos + 1, it);
+        } else {
+            it->siblingHint = (size_t)(pos.base() - kids.begin());
+            kids.insert(pos.base(), it);
+        }
     }
     m_t->live.insert(it);
     if (m_t->Shown(it)) {
@@ -870,7 +886,7 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const {
     case TVGN_NEXT:
     case TVGN_PREVIOUS: {
         auto& sib = it->parent->kids;
-        auto pos = std::find(sib.begin(), sib.end(), it) - sib.begin();
+        long pos = (long)it->SiblingIndex();
         pos += nCode == TVGN_NEXT ? 1 : -1;
         return pos >= 0 && pos < (long)sib.size() ? sib[(size_t)pos] : nullptr;
     }

@@ -261,6 +261,44 @@ TEST_F(TreeCtrlTest, DeletingTellsAboutEveryItemAndMovesTheSelection) {
     EXPECT_EQ(tree.GetCount(), 1u);
 }
 
+// Siblings are placed and stepped through by where each stood last: after inserts and deletes
+// anywhere among them (which move the others), the order and every step to the next or
+// previous sibling must still be what a plain list of them says.
+TEST_F(TreeCtrlTest, SiblingsStayInOrderThroughInsertsAndDeletesAnywhere) {
+    tree.DeleteAllItems();
+    std::vector<HTREEITEM> model; // the roots, in order
+    unsigned seed = 9;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 600; ++step) {
+        const unsigned op = next(6);
+        const size_t at = model.empty() ? 0 : next((unsigned)model.size());
+        if (op < 2 || model.empty()) {
+            model.push_back(tree.InsertItem("末", TVI_ROOT, TVI_LAST));
+        } else if (op == 2) {
+            model.insert(model.begin(), tree.InsertItem("首", TVI_ROOT, TVI_FIRST));
+        } else if (op == 3) {
+            model.insert(model.begin() + (long)at + 1,
+                         tree.InsertItem("后", TVI_ROOT, model[at]));
+        } else {
+            ASSERT_TRUE(tree.DeleteItem(model[at]));
+            model.erase(model.begin() + (long)at);
+        }
+        std::vector<HTREEITEM> forward;
+        for (HTREEITEM h = tree.GetRootItem(); h != nullptr; h = tree.GetNextSiblingItem(h))
+            forward.push_back(h);
+        ASSERT_EQ(forward, model) << "step " << step;
+        if (!model.empty()) {
+            const size_t i = next((unsigned)model.size());
+            EXPECT_EQ(tree.GetPrevSiblingItem(model[i]), i > 0 ? model[i - 1] : nullptr);
+            EXPECT_EQ(tree.GetNextSiblingItem(model[i]),
+                      i + 1 < model.size() ? model[i + 1] : nullptr);
+        }
+    }
+}
+
 // A tree that deletes itself with its window, as a view's control goes with its view.
 class CSelfDeletingTree : public CTreeCtrl {
     void PostNcDestroy() override { delete this; }
