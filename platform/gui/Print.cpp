@@ -1,10 +1,13 @@
 #include "platform/gui/Print.h"
 
 #include "platform/base/Profile.h"
+#include "platform/gui/MessageBox.h"
 #include "platform/gui/WndPrivate.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintEngine>
@@ -21,8 +24,16 @@
 #include <QTextFragment>
 #include <QTextEdit>
 #include <QTextFrame>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -138,6 +149,7 @@ void AfxLoadPageSetup() {
 }
 
 CString AfxCheckPrintTarget(const CPageSetup& setup) {
+    AfxPrintServerAnswers();
     if (!setup.m_strOutputFile.IsEmpty())
         return CString();
     const QStringList printers = QPrinterInfo::availablePrinterNames();
@@ -155,9 +167,118 @@ CString AfxNoPrinterMessage() {
            "(PDF)”把页面打印到一个 PDF 文件。";
 }
 
+// ---- The print server ---------------------------------------------------------------------------
+
+namespace {
+
+// The desktop's print system (libcups), the library Qt's print support asks for its printers: it
+// asks on the thread that makes a printer or print dialog, and waits for the server's answer there
+// (for well over a minute when the server takes the connection and says nothing). Its few entry
+// points used here are looked up when first needed; without the library there is no print server
+// to wait for.
+struct PrintSystem {
+    using GetDests = int (*)(void** dests);
+    using FreeDests = void (*)(int count, void* dests);
+    using SetServer = void (*)(const char* server);
+    GetDests getDests = nullptr;
+    FreeDests freeDests = nullptr;
+    SetServer setServer = nullptr;
+
+    PrintSystem() {
+        void* lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (lib == nullptr)
+            return;
+        getDests = reinterpret_cast<GetDests>(dlsym(lib, "cupsGetDests"));
+        freeDests = reinterpret_cast<FreeDests>(dlsym(lib, "cupsFreeDests"));
+        setServer = reinterpret_cast<SetServer>(dlsym(lib, "cupsSetServer"));
+        if (getDests == nullptr || freeDests == nullptr || setServer == nullptr)
+            getDests = nullptr;
+    }
+};
+
+PrintSystem& ThePrintSystem() {
+    static PrintSystem system;
+    return system;
+}
+
+// A local socket in a folder that cannot exist: connecting to it fails at once. The print system
+// keeps its server per thread, so naming it on the window thread turns only the window thread's
+// questions (Qt's) away.
+const char* const kNoPrintServer = "/dev/null/no-print-server";
+
+// How long the window waits, from the moment the server was asked, before giving up on it.
+constexpr std::chrono::milliseconds kServerTimeLimit(3000);
+
+enum class ServerState { NotAsked, Asking, Answers, Silent };
+ServerState g_serverState = ServerState::NotAsked;
+// Set by the asking thread when the server answered (or refused); shared with it, as the thread
+// may outlive the wait by far.
+std::shared_ptr<std::atomic<bool>> g_serverAnswered;
+std::chrono::steady_clock::time_point g_serverAsked;
+
+} // namespace
+
+void AfxStartPrintServerCheck() {
+    if (g_serverState != ServerState::NotAsked)
+        return;
+    const PrintSystem& system = ThePrintSystem();
+    g_serverState = ServerState::Answers;
+    if (system.getDests == nullptr)
+        return;
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    try {
+        // The same question Qt asks first; the thread ends with the answer, however late.
+        std::thread([answered, getDests = system.getDests, freeDests = system.freeDests] {
+            void* dests = nullptr;
+            const int count = getDests(&dests);
+            freeDests(count, dests);
+            answered->store(true);
+        }).detach();
+    } catch (const std::system_error&) {
+        return; // no thread to ask on: Qt asks on the window thread, as it would anyway
+    }
+    g_serverAnswered = answered;
+    g_serverAsked = std::chrono::steady_clock::now();
+    g_serverState = ServerState::Asking;
+}
+
+BOOL AfxPrintServerAnswers() {
+    AfxStartPrintServerCheck();
+    if (g_serverState == ServerState::Asking) {
+        const auto deadline = g_serverAsked + kServerTimeLimit;
+        // The window goes on painting and its timers fire; what the user types or clicks waits.
+        while (!g_serverAnswered->load() && std::chrono::steady_clock::now() < deadline) {
+            if (QCoreApplication::instance() != nullptr) {
+                QEventLoop loop;
+                QTimer::singleShot(20, &loop, &QEventLoop::quit);
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        // A wait further down the stack may have settled it meanwhile.
+        if (g_serverState == ServerState::Asking) {
+            if (g_serverAnswered->load()) {
+                g_serverState = ServerState::Answers;
+            } else {
+                g_serverState = ServerState::Silent;
+                ThePrintSystem().setServer(kNoPrintServer);
+                AfxMessageBox(AfxSilentPrintServerMessage(), MB_OK | MB_ICONEXCLAMATION);
+            }
+        }
+    }
+    return g_serverState == ServerState::Answers;
+}
+
+CString AfxSilentPrintServerMessage() {
+    return "打印服务器没有响应。在程序下次启动之前不再使用打印机，只能打印到 PDF 文件："
+           "请在打印对话框中选择“打印到文件(PDF)”。";
+}
+
 // ---- Dialogs ----------------------------------------------------------------------------------
 
 BOOL AfxDoPrintSetup(CWnd* pParent) {
+    AfxPrintServerAnswers();
     CPageSetup& setup = AfxGetPageSetup();
     QPrinter printer(QPrinter::HighResolution);
     setup.ApplyTo(printer);

@@ -65,6 +65,18 @@ CString AfxCheckPrintTarget(const CPageSetup& setup);
 // The message shown when nothing can be printed.
 CString AfxNoPrinterMessage();
 
+// Asks the print server for its printers on a thread of its own, unless that was done already.
+void AfxStartPrintServerCheck();
+// Called on the window thread before any printer or print dialog is made. Waits for the print
+// server's answer (starting the question when nobody has asked yet) for at most a few seconds from
+// when it was asked, with the window still painted and its timers served. When no answer came in
+// time, the print server is left alone for the rest of the run: only PDF files are printed to and
+// the user is told once. TRUE when printers may be used (the server answered, or there is none
+// and nothing waits for it).
+BOOL AfxPrintServerAnswers();
+// The message shown once when the print server does not answer.
+CString AfxSilentPrintServerMessage();
+
 // The print set-up dialog: printer or PDF file, and through its properties the paper,
 // orientation and margins. TRUE when the user chose OK; the choice is kept in the profile.
 BOOL AfxDoPrintSetup(CWnd* pParent);

@@ -60,6 +60,7 @@ BOOL CRichEditView::PrintTo(QPrinter& printer) {
 }
 
 void CRichEditView::OnFilePrint() {
+    AfxPrintServerAnswers();
     QPrinter printer(QPrinter::HighResolution);
     AfxGetPageSetup().ApplyTo(printer);
     const int pages = BeginPrinting(&printer, SheetPixels(printer));
@@ -82,6 +83,7 @@ void CRichEditView::OnFilePrintDirect() {
 }
 
 void CRichEditView::OnFilePrintPreview() {
+    AfxPrintServerAnswers();
     QPrinter printer(QPrinter::HighResolution);
     AfxGetPageSetup().ApplyTo(printer);
     AfxPrintPreview(

@@ -17,6 +17,7 @@
 #include "platform/gui/TrayIcon.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/tests/PdfReader.h"
+#include "platform/gui/tests/SilentServer.h"
 #include "shell/tests/ProgramRun.h"
 
 #include <QAction>
@@ -33,11 +34,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
-#include <thread>
 
 namespace {
 
@@ -463,35 +462,8 @@ TEST(NotesPrintChild, StartedToPrint) {
 class NotesShellPrintTest : public NotesPrintTest {
 protected:
     // Runs the child; its output, or "hung" when it did not end within a minute.
-    std::string RunChild() {
-        std::string out;
-        int fds[2];
-        if (pipe(fds) != 0)
-            return "no pipe";
-        pid_t pid = child_process::Start("NotesPrintChild.StartedToPrint", "print", fds[1]);
-        close(fds[1]);
-        std::thread reader([&] {
-            char buf[512];
-            ssize_t n;
-            while ((n = read(fds[0], buf, sizeof buf)) > 0)
-                out.append(buf, (size_t)n);
-        });
-        int status = 0;
-        bool ended = false;
-        for (int i = 0; i < 600 && !ended; ++i) {
-            ended = waitpid(pid, &status, WNOHANG) == pid;
-            if (!ended)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        reader.join();
-        close(fds[0]);
-        if (!ended)
-            return "hung\n" + out;
-        return out + (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "killed");
+    static std::string RunChild() {
+        return child_process::RunAndRead("NotesPrintChild.StartedToPrint", "print", 60);
     }
 };
 
@@ -531,6 +503,20 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchPrintsTheNotebookInTreeOrderAndEnds) {
         text,
         std::regex(U8(u8"^Inner 内页\\s*\fOne 第一页\\s*\fTwo 第二页\\s*\fLast 尾页\\s*\f?$"))))
         << text;
+
+    // A print server that takes the connection and never answers: after a few seconds the user is
+    // told, the notebook goes to the PDF file all the same and the process ends.
+    fs::remove(pdf);
+    {
+        CSilentServer silent;
+        test_folders::ScopedEnv server("CUPS_SERVER", silent.Address());
+        out = RunChild();
+    }
+    EXPECT_NE(out.find("message: " + GbkToUtf8(AfxSilentPrintServerMessage().GetString()) +
+                       "\nended 0\nexit 0"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(ReadPdf(pdf).pages, 4);
 
     // No PDF file chosen and no printer (the print server named is not there): the user is told
     // and the process ends, having printed nothing.

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +88,45 @@ inline pid_t StartAndReadUntil(const std::string& testName, const std::string& r
         out.append(buf, (size_t)n);
     close(fds[0]);
     return pid;
+}
+
+// Runs the test and reads all it writes: its output followed by "exit N" (its exit status) or
+// "killed", or "hung" followed by its output when it had not ended after `seconds` (it is then
+// killed).
+inline std::string RunAndRead(const std::string& testName, const std::string& role,
+                              int seconds) {
+    std::string out;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "no pipe";
+    pid_t pid = Start(testName, role, fds[1]);
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return "not started";
+    }
+    std::thread reader([&] {
+        char buf[512];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0)
+            out.append(buf, (size_t)n);
+    });
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < seconds * 10 && !ended; ++i) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    reader.join();
+    close(fds[0]);
+    if (!ended)
+        return "hung\n" + out;
+    return out + (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "killed");
 }
 
 inline int Run(const std::string& testName, const std::string& role) {

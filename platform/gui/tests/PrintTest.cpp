@@ -2,18 +2,32 @@
 // poppler's pdftotext and pdfinfo, independent readers of what was printed.
 #include "platform/gui/Print.h"
 
+#include "platform/base/Gbk.h"
 #include "platform/base/Profile.h"
+#include "platform/base/tests/ChildProcess.h"
 #include "platform/base/tests/TempFolder.h"
+#include "platform/gui/MessageBox.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/tests/PdfReader.h"
+#include "platform/gui/tests/SilentServer.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -49,6 +63,7 @@ protected:
         c.insertText(QString::fromUtf8(u8"居中的一行 centred"));
     }
     // Prints the texts with the set-up to its PDF file; the number of pages laid out.
+public:
     static int PrintTexts(const CPageSetup& setup, const std::vector<QTextDocument*>& texts) {
         QPrinter printer(QPrinter::HighResolution);
         setup.ApplyTo(printer);
@@ -186,6 +201,98 @@ TEST_F(PrintTest, AFileThatCannotBeWrittenFailsThePrint) {
     QPrinter printer(QPrinter::HighResolution);
     setup.ApplyTo(printer);
     EXPECT_FALSE(AfxPrintPages(printer, 1, [](QPainter&, int) {}));
+}
+
+// ---- A print server that says nothing ---------------------------------------------------------
+
+// A fresh process, its print server named by the test below: print set-up chooses a PDF file and
+// a text is printed to it, while a timer on the window thread measures the longest the thread was
+// held. Writes what it was told and what it measured.
+TEST(PrintServerChild, SetsUpAndPrintsToPdf) {
+    if (!child_process::Role())
+        GTEST_SKIP() << "runs only as a child process";
+    AfxEnsureGuiApp();
+    AfxSetMessageBoxHook([](const MessageBoxCall& c) {
+        std::printf("message: %s\n", GbkToUtf8(c.text.GetString()).c_str());
+        std::fflush(stdout);
+        return IDOK;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    beat.start(20);
+    // The set-up dialog, once it shows: the printer box's last entry prints to the PDF file named.
+    const QString pdf = QString::fromLocal8Bit(qgetenv("QUILLMAR_TEST_PDF"));
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        auto* printers = dlg ? dlg->findChild<QComboBox*>("printers") : nullptr;
+        auto* file = dlg ? dlg->findChild<QLineEdit*>("filename") : nullptr;
+        auto* buttons = dlg ? dlg->findChild<QDialogButtonBox*>() : nullptr;
+        if (printers == nullptr || file == nullptr || buttons == nullptr)
+            return;
+        answer.stop();
+        printers->setCurrentIndex(printers->count() - 1);
+        file->setText(pdf);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    answer.start(50);
+    const BOOL chosen = AfxDoPrintSetup(nullptr);
+    QTextDocument text;
+    text.setPlainText(QString::fromUtf8(u8"服务器不回答 silent server"));
+    const int pages = PrintTest::PrintTexts(AfxGetPageSetup(), {&text});
+    // Asked again, the server is not waited for and the user not told twice.
+    const BOOL answers = AfxPrintServerAnswers();
+    QCoreApplication::processEvents();
+    longest = std::max(longest, clock.elapsed() - last);
+    std::printf("chosen %d pages %d answers %d longest %lld elapsed %lld\n", chosen, pages,
+                answers, (long long)longest, (long long)clock.elapsed());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// A print server that takes the connection and never answers keeps neither the window thread
+// nor the print waiting: after a few seconds the user is told once and prints to a PDF file. One
+// that refuses at once (no server running) is no reason to tell the user anything.
+TEST_F(PrintTest, APrintServerThatNeverAnswersHoldsNothingUp) {
+    CSilentServer silent;
+    ASSERT_NE(silent.Port(), 0);
+    const std::string silentServer = silent.Address();
+
+    struct Case {
+        std::string server;
+        bool told;
+    };
+    // 127.0.0.1:9 (discard) has nobody listening on loopback: refused at once.
+    for (const Case& c : {Case{silentServer, true}, Case{"127.0.0.1:9", false}}) {
+        SCOPED_TRACE(c.server);
+        const std::string pdf = dir.str() + "/silent.pdf";
+        std::filesystem::remove(pdf);
+        test_folders::ScopedEnv server("CUPS_SERVER", c.server);
+        test_folders::ScopedEnv file("QUILLMAR_TEST_PDF", pdf);
+        const std::string out =
+            child_process::RunAndRead("PrintServerChild.SetsUpAndPrintsToPdf", "print", 30);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            out, m, std::regex("chosen 1 pages 1 answers (\\d) longest (\\d+) elapsed (\\d+)\n")))
+            << out;
+        EXPECT_EQ(m[1] == "1", !c.told) << out;
+        // The window thread was never held for long, and it was all over in a few seconds.
+        EXPECT_LT(std::stoll(m[2]), 1500) << out;
+        EXPECT_LT(std::stoll(m[3]), 10000) << out;
+        const std::string told =
+            "message: " + GbkToUtf8(AfxSilentPrintServerMessage().GetString()) + "\n";
+        const size_t at = out.find(told);
+        EXPECT_EQ(at != std::string::npos, c.told) << out;
+        EXPECT_EQ(out.find("message:", at == std::string::npos ? 0 : at + 1), std::string::npos)
+            << out;
+        EXPECT_NE(PdfText(pdf).find(U8(u8"服务器不回答 silent server")), std::string::npos);
+    }
 }
 
 } // namespace
