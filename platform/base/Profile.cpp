@@ -1,5 +1,6 @@
 #include "platform/base/Profile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -816,7 +817,11 @@ CProfileWriteBatch::~CProfileWriteBatch() {
 BOOL CProfileStore::CheckSavable() {
     SaveFailureTeller teller;
     std::lock_guard<std::mutex> lock(g_lock);
-    if (g_lastSaveWentThrough)
+    // After a save that went through, only a file put in its place since (a link to a pipe, a
+    // folder) is tried again: a look at the name, no write.
+    struct stat st;
+    if (g_lastSaveWentThrough && (::stat(StoreFile().c_str(), &st) == 0 ? S_ISREG(st.st_mode)
+                                                                         : errno == ENOENT))
         return TRUE;
     LoadLocked();
     return SaveLocked();

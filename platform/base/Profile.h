@@ -95,9 +95,10 @@ public:
     BOOL WriteProfileBinary(LPCSTR section, LPCSTR entry, const BYTE* pData, UINT nBytes);
 
     // Makes sure, while a message box can still be shown (the main window about to close), that
-    // the settings can be written: when no save of this run has gone through yet, or the last one
-    // failed, they are written now, and a failure is told at once. A run whose last save went
-    // through writes nothing. FALSE when the settings could not be written.
+    // the settings can be written: when no save of this run has gone through yet, the last one
+    // failed, or something other than a file has taken the file's name since, they are written
+    // now, and a failure is told at once. Otherwise nothing is written. FALSE when the settings
+    // could not be written.
     static BOOL CheckSavable();
 
     // Forgets what was read and closes every open key; the next call reads the file of the

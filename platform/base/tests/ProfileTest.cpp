@@ -451,11 +451,12 @@ TEST_F(ProfileTest, ASaveThatFailsIsToldOnceNamingTheFileAndWhy) {
     CDocument::SetMessageHook(old);
 }
 
-// The check made as the main window closes: a run whose last save went through writes nothing
-// (the file keeps its inode and time); a run that saved nothing yet writes what it read, word
-// for word; a settings file that cannot be written is told then, once, and a later change is
-// still tried (and goes through once the file is mended).
-TEST_F(ProfileTest, TheCheckBeforeTheWindowClosesWritesOnlyWhenNoSaveWentThrough) {
+// The check made as the main window closes: a run whose last save went through, its file still
+// a file (or gone), writes nothing (the file keeps its inode); a folder put in the file's place
+// since is told; a run that saved nothing yet writes what it read, word for word; a settings file
+// that cannot be written is told then, once, and a later change is still tried (and goes through
+// once the file is mended).
+TEST_F(ProfileTest, TheCheckAsTheWindowClosesWritesOnlyWhenTheFileIsInDoubt) {
     const CDocument::MessageHook old = CDocument::SetMessageHook(&RecordTold);
     g_told.clear();
     {
@@ -468,6 +469,20 @@ TEST_F(ProfileTest, TheCheckBeforeTheWindowClosesWritesOnlyWhenNoSaveWentThrough
     EXPECT_TRUE(CProfileStore::CheckSavable());
     ASSERT_EQ(0, ::stat(File().c_str(), &after));
     EXPECT_EQ(after.st_ino, before.st_ino) << "a run whose save went through writes nothing";
+    fs::remove(File());
+    EXPECT_TRUE(CProfileStore::CheckSavable()) << "a file taken away is no failure: the saves after make it again";
+    EXPECT_FALSE(fs::exists(File()));
+    fs::create_directory(File());
+    EXPECT_FALSE(CProfileStore::CheckSavable()) << "a folder put in its place since is told";
+    ASSERT_EQ(g_told.size(), 1u);
+    EXPECT_NE(g_told[0].find("文件夹"), std::string::npos) << g_told[0];
+    g_told.clear();
+    fs::remove(File());
+    {
+        CProfileStore app;
+        WriteSample(app);
+    }
+    ASSERT_EQ(0, ::stat(File().c_str(), &before));
 
     CProfileStore::ReloadForTesting(); // a new run, nothing saved yet
     EXPECT_TRUE(CProfileStore::CheckSavable());
