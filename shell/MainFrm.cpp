@@ -6,6 +6,7 @@
 #include "links/ui/DlgSetMobileEquipment.h"
 #include "links/ui/MEIndicatorWnd.h"
 
+#include "platform/base/Profile.h"
 #include "platform/gui/Accel.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/MessageBox.h"
@@ -863,6 +864,10 @@ void CMainFrame::OnClose() {
         g.m_nLeftPaneWidth = m_wndSplitter.GetColumnSize(0);
     if (m_pOutbar)
         g.m_nLeftPaneMode = m_pOutbar->GetStyle();
+    // The lists and the options write their settings as the window goes and the program ends,
+    // when no message box can come up any more: a settings file that cannot be written is found
+    // (and told) now, while this window and its message loop still live.
+    CProfileStore::CheckSavable();
     CMDIFrameWnd::OnClose();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/base/Profile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -325,6 +326,7 @@ void WriteKey(std::string& out, const Key& key, const std::string& path) {
 // through. The text waits here while the store is locked and is shown once it is not, so that the
 // message box cannot hold the store (or be asked for again from within).
 bool g_failureTold = false;
+bool g_lastSaveWentThrough = false; // a save of this run went through, and no later one failed
 std::string g_untoldFailure;
 
 // What kind of thing `st` is, for a message, when it is not a regular file.
@@ -376,9 +378,11 @@ bool SaveLocked() {
     } catch (CException* e) {
         NoteSaveFailure(e);
         e->Delete();
+        g_lastSaveWentThrough = false;
         return false;
     }
     g_failureTold = false;
+    g_lastSaveWentThrough = true;
     return true;
 }
 
@@ -810,10 +814,24 @@ CProfileWriteBatch::~CProfileWriteBatch() {
     }
 }
 
+BOOL CProfileStore::CheckSavable() {
+    SaveFailureTeller teller;
+    std::lock_guard<std::mutex> lock(g_lock);
+    // After a save that went through, only a file put in its place since (a link to a pipe, a
+    // folder) is tried again: a look at the name, no write.
+    struct stat st;
+    if (g_lastSaveWentThrough && (::stat(StoreFile().c_str(), &st) == 0 ? S_ISREG(st.st_mode)
+                                                                         : errno == ENOENT))
+        return TRUE;
+    LoadLocked();
+    return SaveLocked();
+}
+
 void CProfileStore::ReloadForTesting() {
     std::lock_guard<std::mutex> lock(g_lock);
     g_loaded = false;
     g_open.clear();
     g_failureTold = false;
+    g_lastSaveWentThrough = false;
     g_untoldFailure.clear();
 }

@@ -94,6 +94,13 @@ public:
     BOOL GetProfileBinary(LPCSTR section, LPCSTR entry, BYTE** ppData, UINT* pBytes) const;
     BOOL WriteProfileBinary(LPCSTR section, LPCSTR entry, const BYTE* pData, UINT nBytes);
 
+    // Makes sure, while a message box can still be shown (the main window about to close), that
+    // the settings can be written: when no save of this run has gone through yet, the last one
+    // failed, or something other than a file has taken the file's name since, they are written
+    // now, and a failure is told at once. Otherwise nothing is written. FALSE when the settings
+    // could not be written.
+    static BOOL CheckSavable();
+
     // Forgets what was read and closes every open key; the next call reads the file of the
     // current configuration folder again.
     static void ReloadForTesting();

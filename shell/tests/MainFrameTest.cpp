@@ -31,11 +31,13 @@
 #include "testsupport/NetTestEnv.h"
 #include "ui/KovMenu.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTest>
+#include <QMessageBox>
 #include <QPainter>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -935,6 +937,91 @@ TEST_F(MainFrameTest, SettingsThatCannotBeSavedAreToldOnceNamingTheFileAndWhy) {
     EXPECT_NE(told[0].find((config / "profile.reg").string()), std::string::npos) << told[0];
     EXPECT_NE(told[0].find("命名管道"), std::string::npos) << told[0];
     EXPECT_EQ(std::filesystem::status(config / "pipe").type(), std::filesystem::file_type::fifo);
+}
+
+// A pane of the main window that writes its settings as its window goes, as the program's lists
+// do.
+class CSettingsKeepingPane : public CWnd {
+protected:
+    void OnDestroy() {
+        CProfileStore().WriteProfileInt("Pane", "Width", 120);
+        CWnd::OnDestroy();
+    }
+    void PostNcDestroy() override { delete this; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CSettingsKeepingPane, CWnd)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+// The program run as the user runs it: its message loop going, 退出 chosen, the real message boxes.
+// With the settings file a link to a pipe, a box saying so comes up while the window still stands
+// (a box asked for as the window goes, or after the loop has ended, never shows); the settings
+// written after it are still tried: the link taken away before 确定 is pressed, the exit's
+// options and the pane's settings reach a new file. A good settings file brings no box.
+TEST_F(MainFrameTest, SettingsThatCannotBeSavedBringUpABoxBeforeTheWindowGoes) {
+    AfxSetMessageBoxHook(nullptr);
+    for (bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a link to a pipe" : "a good settings file");
+        folders.reset();
+        folders = std::make_unique<AppFolders>();
+        const std::filesystem::path config = folders->dir.path() / "config";
+        const std::filesystem::path file = config / "profile.reg";
+        std::filesystem::create_directories(config);
+        if (pipe) {
+            ASSERT_EQ(0, ::mkfifo((config / "pipe").c_str(), 0600));
+            std::filesystem::create_symlink(config / "pipe", file);
+        }
+        CProfileStore::ReloadForTesting();
+        auto app = Start();
+        ASSERT_TRUE(app);
+        const BOOL oneInstance = !app->m_options.m_general.m_bOneInstance;
+        app->m_options.m_general.m_bOneInstance = oneInstance;
+        HWND frame = app->GetMainFrame()->GetSafeHwnd();
+        ASSERT_TRUE((new CSettingsKeepingPane)
+                        ->Create(nullptr, "pane", WS_CHILD, CRect(0, 0, 10, 10),
+                                 app->GetMainFrame(), 1));
+        struct Seen {
+            std::string text;
+            bool visible, frameStands;
+        };
+        std::vector<Seen> seen;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen.push_back({AfxFromQt(box->text()).GetString(), box->isVisible(),
+                            ::IsWindow(frame) && CWnd::FromHandle(frame)->IsWindowVisible()});
+            std::filesystem::remove(file);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        watch.start(10);
+        QTimer::singleShot(0, [&] { Command(app->GetMainFrame(), ID_APP_EXIT); });
+        QTimer::singleShot(30000, [] { std::_Exit(4); });
+        app->Run();
+        watch.stop();
+        QCoreApplication::processEvents();
+        if (!pipe) {
+            EXPECT_TRUE(seen.empty());
+        } else {
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_TRUE(seen[0].visible);
+            EXPECT_TRUE(seen[0].frameStands);
+            EXPECT_NE(seen[0].text.find(file.string()), std::string::npos) << seen[0].text;
+            EXPECT_NE(seen[0].text.find("命名管道"), std::string::npos) << seen[0].text;
+            EXPECT_EQ(std::filesystem::status(config / "pipe").type(),
+                      std::filesystem::file_type::fifo);
+        }
+        ASSERT_EQ(std::filesystem::symlink_status(file).type(),
+                  std::filesystem::file_type::regular);
+        app.reset();
+        CProfileStore::ReloadForTesting();
+        CQuillmarOptions saved;
+        saved.Load();
+        EXPECT_EQ(saved.m_general.m_bOneInstance, oneInstance);
+        EXPECT_EQ(CProfileStore().GetProfileInt("Pane", "Width", 0), 120u);
+    }
 }
 
 TEST_F(MainFrameTest, AFileWhoseHandOverFailsIsOpenedByTheNewCopy) {

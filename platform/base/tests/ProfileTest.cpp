@@ -451,6 +451,65 @@ TEST_F(ProfileTest, ASaveThatFailsIsToldOnceNamingTheFileAndWhy) {
     CDocument::SetMessageHook(old);
 }
 
+// The check made as the main window closes: a run whose last save went through, its file still
+// a file (or gone), writes nothing (the file keeps its inode); a folder put in the file's place
+// since is told; a run that saved nothing yet writes what it read, word for word; a settings file
+// that cannot be written is told then, once, and a later change is still tried (and goes through
+// once the file is mended).
+TEST_F(ProfileTest, TheCheckAsTheWindowClosesWritesOnlyWhenTheFileIsInDoubt) {
+    const CDocument::MessageHook old = CDocument::SetMessageHook(&RecordTold);
+    g_told.clear();
+    {
+        CProfileStore app;
+        WriteSample(app);
+    }
+    const std::string text = FileText();
+    struct stat before, after;
+    ASSERT_EQ(0, ::stat(File().c_str(), &before));
+    EXPECT_TRUE(CProfileStore::CheckSavable());
+    ASSERT_EQ(0, ::stat(File().c_str(), &after));
+    EXPECT_EQ(after.st_ino, before.st_ino) << "a run whose save went through writes nothing";
+    fs::remove(File());
+    EXPECT_TRUE(CProfileStore::CheckSavable()) << "a file taken away is no failure: the saves after make it again";
+    EXPECT_FALSE(fs::exists(File()));
+    fs::create_directory(File());
+    EXPECT_FALSE(CProfileStore::CheckSavable()) << "a folder put in its place since is told";
+    ASSERT_EQ(g_told.size(), 1u);
+    EXPECT_NE(g_told[0].find("文件夹"), std::string::npos) << g_told[0];
+    g_told.clear();
+    fs::remove(File());
+    {
+        CProfileStore app;
+        WriteSample(app);
+    }
+    ASSERT_EQ(0, ::stat(File().c_str(), &before));
+
+    CProfileStore::ReloadForTesting(); // a new run, nothing saved yet
+    EXPECT_TRUE(CProfileStore::CheckSavable());
+    ASSERT_EQ(0, ::stat(File().c_str(), &after));
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(FileText(), text);
+    EXPECT_TRUE(g_told.empty());
+
+    fs::remove(File());
+    test_folders::MakeSpecialFile(test_folders::SpecialKind::pipe, m_dir.path() / "fifo");
+    fs::create_symlink(m_dir.path() / "fifo", File());
+    CProfileStore::ReloadForTesting();
+    EXPECT_FALSE(CProfileStore::CheckSavable());
+    ASSERT_EQ(g_told.size(), 1u);
+    EXPECT_NE(g_told[0].find("命名管道"), std::string::npos) << g_told[0];
+    EXPECT_FALSE(CProfileStore::CheckSavable()) << "tried again, not told again";
+    CProfileStore app;
+    EXPECT_FALSE(app.WriteProfileInt("Pane", "Width", 120));
+    EXPECT_EQ(g_told.size(), 1u);
+    EXPECT_EQ(fs::status(m_dir.path() / "fifo").type(), fs::file_type::fifo);
+    fs::remove(File());
+    EXPECT_TRUE(app.WriteProfileInt("Pane", "Width", 121));
+    EXPECT_NE(FileText().find("\"Width\"=dword:00000079"), std::string::npos) << FileText();
+    EXPECT_EQ(g_told.size(), 1u);
+    CDocument::SetMessageHook(old);
+}
+
 TEST_F(ProfileTest, ABatchWritesTheFileOnceWhenTheLastBatchEnds) {
     CProfileStore app;
     app.WriteProfileInt("General", "A", 1);
