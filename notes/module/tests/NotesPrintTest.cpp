@@ -18,6 +18,7 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/tests/PdfReader.h"
 #include "platform/gui/tests/SilentServer.h"
+#include "notes/module/tests/NotesProgramFixture.h"
 #include "shell/tests/ProgramRun.h"
 
 #include <QAction>
@@ -50,44 +51,15 @@ const char* const kFormattedPage =
     "{\\colortbl ;\\red255\\green0\\blue0;}\\f0\\fs24 中文 Latin \\b 粗体bold\\b0  "
     "\\cf1 红色red\\cf0\\par\\qc 居中的一行 centred\\par}";
 
-class NotesPrintTest : public ScriptedUserTest {
+class NotesPrintTest : public NotesProgramFixture {
 protected:
-    AppFolders folders;
-    CNotesModule module;
-    CDocument::MessageHook oldDocHook = nullptr;
-
     void SetUp() override {
         if (!HavePoppler())
             GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
-        AfxSetTrayAvailableForTesting(0);
-        oldDocHook = CDocument::SetMessageHook(nullptr);
-        InstallScriptedUser(IDNO);
-        AfxRegisterShellModule(&module);
+        NotesProgramFixture::SetUp();
     }
-    void TearDown() override {
-        AfxUnregisterShellModule(nullptr);
-        RemoveScriptedUser();
-        CDocument::SetMessageHook(oldDocHook);
-        AfxSetTrayAvailableForTesting(-1);
-    }
-    std::string PathOf(const char* name) const { return folders.dir.str() + "/" + name; }
-
-    // A notebook: group 工作 with pages 周报 (the body given) and 计划 ("计划的内容").
     CString WriteNotebook(const char* file, const CString& body) {
-        CWordPadDoc doc;
-        doc.OnNewDocument();
-        doc.GetRootGroup().SetName("我的记事本");
-        auto* work = new CNoteGroup("工作");
-        auto* page = new CNoteContent("周报");
-        page->SetBodyText(body);
-        work->AddContent(page, FALSE);
-        auto* plan = new CNoteContent("计划");
-        plan->SetBodyText("{\\rtf1 计划的内容}");
-        work->AddContent(plan, FALSE);
-        doc.GetRootGroup().AddSubgroup(work, FALSE);
-        CString path = PathOf(file).c_str();
-        EXPECT_TRUE(doc.OnSaveDocument(path));
-        return path;
+        return NotesProgramFixture::WriteNotebook(file, body, "{\\rtf1 计划的内容}");
     }
     struct Open {
         std::unique_ptr<CSmsApp> app;
@@ -136,7 +108,7 @@ TEST_F(NotesPrintTest, APageShownPrintsStraightToThePdfFileWithItsFormats) {
     Open o = OpenPage(kFormattedPage);
     ASSERT_NE(o.editor, nullptr);
     CMainFrame* frame = o.app->GetMainFrame();
-    const std::string pdf = PathOf("page.pdf");
+    const std::string pdf = OsPathOf("page.pdf");
     AfxGetPageSetup().m_strOutputFile = pdf.c_str();
     for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW})
         EXPECT_TRUE(Enabled(frame, id)) << id;
@@ -159,9 +131,9 @@ TEST_F(NotesPrintTest, APageShownPrintsStraightToThePdfFileWithItsFormats) {
     // The red word is drawn red: the rendered sheet has pure red pixels.
     ASSERT_EQ(
         std::system(
-            ("pdftoppm -r 50 -png -singlefile '" + pdf + "' '" + PathOf("page") + "'").c_str()),
+            ("pdftoppm -r 50 -png -singlefile '" + pdf + "' '" + OsPathOf("page") + "'").c_str()),
         0);
-    QImage sheet(QString::fromStdString(PathOf("page.png")));
+    QImage sheet(QString::fromStdString(OsPathOf("page.png")));
     ASSERT_FALSE(sheet.isNull());
     int red = 0;
     for (int y = 0; y < sheet.height(); ++y)
@@ -186,7 +158,7 @@ TEST_F(NotesPrintTest, APageShownPrintsStraightToThePdfFileWithItsFormats) {
 TEST_F(NotesPrintTest, CtrlPOpensThePrintDialogForThePageShown) {
     Open o = OpenPage(kFormattedPage);
     ASSERT_NE(o.editor, nullptr);
-    const std::string pdf = PathOf("dialog.pdf");
+    const std::string pdf = OsPathOf("dialog.pdf");
     AfxGetPageSetup().m_strOutputFile = pdf.c_str();
     QString title;
     int seen = 0;
@@ -320,7 +292,7 @@ TEST_F(NotesPrintTest, ThePreviewMarksTheMarginsWithDottedLines) {
 
     // Printed from the preview's print button, through the print dialog: the sheet carries the
     // text and no guide.
-    const std::string pdf = PathOf("from-preview.pdf");
+    const std::string pdf = OsPathOf("from-preview.pdf");
     AfxGetPageSetup().m_strOutputFile = pdf.c_str();
     AfxGetPageSetup().m_rectMargin = CRect(1800, 1440, 1800, 1440);
     QTimer::singleShot(200, [&] {
@@ -342,10 +314,10 @@ TEST_F(NotesPrintTest, ThePreviewMarksTheMarginsWithDottedLines) {
     Pump();
     EXPECT_NE(PdfText(pdf).find(U8(u8"短短的一行")), std::string::npos);
     ASSERT_EQ(std::system(("pdftoppm -r 100 -png -singlefile '" + pdf + "' '" +
-                           PathOf("from-preview") + "'")
+                           OsPathOf("from-preview") + "'")
                               .c_str()),
               0);
-    QImage printed(QString::fromStdString(PathOf("from-preview.png")));
+    QImage printed(QString::fromStdString(OsPathOf("from-preview.png")));
     ASSERT_FALSE(printed.isNull());
     int dark = 0;
     for (int y = 600; y < 1100 && y < printed.height(); ++y)
@@ -357,7 +329,7 @@ TEST_F(NotesPrintTest, ThePreviewMarksTheMarginsWithDottedLines) {
 // The choice made in 打印设置 (print to a PDF file, landscape) is what the next start prints
 // with; while a view is in edit mode the set-up is refused.
 TEST_F(NotesPrintTest, ThePrintSetupsChoiceSurvivesARestartAndIsRefusedWhenBusy) {
-    const std::string pdf = PathOf("kept.pdf");
+    const std::string pdf = OsPathOf("kept.pdf");
     {
         Open o = OpenPage(kFormattedPage);
         ASSERT_NE(o.editor, nullptr);
@@ -486,11 +458,11 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchPrintsTheNotebookInTreeOrderAndEnds) {
     inner->AddContent(page("内", "Inner 内页"), FALSE);
     first->AddSubgroup(inner, FALSE);
     doc.GetRootGroup().AddSubgroup(first, FALSE);
-    const std::string book = PathOf("whole-book.ntp");
+    const std::string book = OsPathOf("whole-book.ntp");
     ASSERT_TRUE(doc.OnSaveDocument(book.c_str()));
     test_folders::ScopedEnv notebook("QUILLMAR_TEST_NOTEBOOK", book);
 
-    const std::string pdf = PathOf("whole-book.pdf");
+    const std::string pdf = OsPathOf("whole-book.pdf");
     CPageSetup setup;
     setup.m_strOutputFile = pdf.c_str();
     setup.Save();

@@ -29,6 +29,7 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "shell/OutbarWnd.h"
 #include "shell/RightPaneFrame.h"
+#include "notes/module/tests/NotesProgramFixture.h"
 #include "shell/tests/ProgramRun.h"
 #include "testsupport/EmptyPoint.h"
 
@@ -67,42 +68,10 @@
 
 namespace {
 
-class NotesProgramTest : public ScriptedUserTest {
+class NotesProgramTest : public NotesProgramFixture {
 protected:
-    AppFolders folders;
-    CDocument::MessageHook oldDocHook = nullptr;
-    CNotesModule module;
     std::vector<std::string> docMessages;
 
-    void SetUp() override {
-        AfxSetTrayAvailableForTesting(0);
-        oldDocHook = CDocument::SetMessageHook(nullptr);
-        InstallScriptedUser(IDNO);
-        AfxRegisterShellModule(&module);
-    }
-    void TearDown() override {
-        AfxUnregisterShellModule(nullptr);
-        RemoveScriptedUser();
-        CDocument::SetMessageHook(oldDocHook);
-        AfxSetTrayAvailableForTesting(-1);
-    }
-    CString PathOf(const char* name) const { return (folders.dir.str() + "/" + name).c_str(); }
-
-    // A notebook with group 工作 holding page 周报 (stored rich text) and a second page 计划.
-    CString WriteNotebook(const char* file, const CString& body = "{\\rtf1 旧内容}") {
-        CWordPadDoc doc;
-        doc.OnNewDocument();
-        doc.GetRootGroup().SetName("我的记事本");
-        auto* work = new CNoteGroup("工作");
-        auto* page = new CNoteContent("周报");
-        page->SetBodyText(body);
-        work->AddContent(page, FALSE);
-        work->AddContent(new CNoteContent("计划"), FALSE);
-        doc.GetRootGroup().AddSubgroup(work, FALSE);
-        CString path = PathOf(file);
-        EXPECT_TRUE(doc.OnSaveDocument(path));
-        return path;
-    }
     static CNoteContent* Page(CWordPadDoc* doc, const char* name) {
         return dynamic_cast<CNoteContent*>(
             doc->GetRootGroup().FindByName(name, FALSE, TRUE, TRUE));
