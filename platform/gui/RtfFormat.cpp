@@ -193,8 +193,10 @@ struct Reader {
         para.rightIndentTwips = row ? 0 : ri;
         para.bullet = !row && bullet;
         // A bulleted paragraph shows its bullet itself: the list text written for readers
-        // without bullets would show it twice.
-        if (para.bullet && listRunsFrom >= 0 && listRunsTo <= (int)para.runs.size())
+        // without bullets would show it twice. A list text still open when its paragraph ends
+        // (damaged input) is kept as it stands.
+        if (para.bullet && listRunsFrom >= 0 && listRunsFrom <= listRunsTo &&
+            listRunsTo <= (int)para.runs.size())
             para.runs.erase(para.runs.begin() + listRunsFrom, para.runs.begin() + listRunsTo);
         listRunsFrom = listRunsTo = -1;
     }

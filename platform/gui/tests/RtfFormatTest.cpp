@@ -421,6 +421,8 @@ TEST(RtfFormatTest, DamagedInputIsReadAsFarAsItMakesSense) {
         {"{\\rtf1 a\\bin-3 bcd}", "abcd"},
         {"{\\rtf1 a\\bin", "a"},
         {std::string("{\\rtf1 nul\0byte}", 16), std::string("nul\0byte", 8)},
+        // A bulleted paragraph that ends inside its list text keeps that text.
+        {"{\\rtf1 {\\*\\pn\\pnlvlblt}{\\pntext x\\par y}z}", "x\r\nyz"},
     };
     for (auto& c : cases) {
         RichTextDoc d = RtfRead(c.rtf.data(), c.rtf.size());
