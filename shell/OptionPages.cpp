@@ -7,6 +7,7 @@
 #include "ecard/ECRequest.h"
 #include "ecard/WebSmsAccount.h"
 #include "platform/base/File.h"
+#include "platform/base/Gbk.h"
 #include "platform/base/OsPath.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Controls.h"
@@ -133,24 +134,47 @@ CFileListOptions& CPageOptionNamebook::Section() {
 
 namespace {
 
-std::vector<CString> ListPaths(const CListCtrl& list, BOOL bSelectedOnly) {
-    std::vector<CString> paths;
-    if (!list.GetSafeHwnd())
-        return paths;
-    for (int i = 0; i < list.GetItemCount(); ++i)
-        if (!bSelectedOnly || (list.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED))
-            paths.push_back(list.GetItemText(i, 0));
-    return paths;
-}
-
 void PrepareList(CKovListCtrl& list, UINT nID, CWnd* pParent, BOOL bDragRows) {
     list.SubclassDlgItem(nID, pParent);
-    list.ModifyOptions(CKovListCtrl::OPTION_DRAG_ROWS, bDragRows ? CKovListCtrl::OPTION_DRAG_ROWS : 0);
+    list.ModifyOptions(CKovListCtrl::OPTION_DRAG_ROWS,
+                       bDragRows ? CKovListCtrl::OPTION_DRAG_ROWS : 0);
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     list.InsertColumn(0, "", LVCFMT_LEFT, 300);
 }
 
 } // namespace
+
+int CPageOptionNamebook::InsertPath(CListCtrl& list, int nItem, const CString& path) {
+    const int item = list.InsertItem(nItem, DisplayPathFromProgramPath(path));
+    if (item >= 0) {
+        m_storedPaths.push_back(path);
+        list.SetItemData(item, (DWORD_PTR)(m_storedPaths.size() - 1));
+    }
+    return item;
+}
+
+CString CPageOptionNamebook::StoredPath(const CListCtrl& list, int nItem) const {
+    const size_t index = (size_t)list.GetItemData(nItem);
+    return index < m_storedPaths.size() ? m_storedPaths[index] : list.GetItemText(nItem, 0);
+}
+
+std::vector<CString> CPageOptionNamebook::ListPaths(const CListCtrl& list,
+                                                    BOOL bSelectedOnly) const {
+    std::vector<CString> paths;
+    if (!list.GetSafeHwnd())
+        return paths;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        if (!bSelectedOnly || (list.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED))
+            paths.push_back(StoredPath(list, i));
+    return paths;
+}
+
+CString CPageOptionNamebook::EnteredPath() const {
+    CString text;
+    GetDlgItemText(IDC_PATH, text);
+    text.Trim();
+    return ProgramPathFromOsPath(GbkToUtf8(text.GetString()));
+}
 
 BOOL CPageOptionNamebook::OnInitDialog() {
     PrepareList(m_openList, IDC_OPEN_LIST, this, FALSE);
@@ -158,10 +182,10 @@ BOOL CPageOptionNamebook::OnInitDialog() {
     // The files open now: the module of the kind knows them (none while it is not built in).
     if (CShellModule* module = AfxFindExtensionModule("." + m_strExt))
         for (const CString& path : module->GetOpenFiles("." + m_strExt))
-            m_openList.InsertItem(m_openList.GetItemCount(), path);
+            InsertPath(m_openList, m_openList.GetItemCount(), path);
     CFileListOptions& section = Section();
     for (POSITION pos = section.m_fileList.GetHeadPosition(); pos;)
-        m_presetList.InsertItem(m_presetList.GetItemCount(), section.m_fileList.GetNext(pos));
+        InsertPath(m_presetList, m_presetList.GetItemCount(), section.m_fileList.GetNext(pos));
     CheckDlgButton(IDC_AUTO_LOAD, section.m_bAutoLoadFile ? BST_CHECKED : BST_UNCHECKED);
     UpdateButtons();
     return COptionPage::OnInitDialog();
@@ -222,8 +246,8 @@ BOOL CPageOptionNamebook::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResul
     if (hdr && (hdr->idFrom == IDC_OPEN_LIST || hdr->idFrom == IDC_PRESET_LIST)) {
         CListCtrl& list = hdr->idFrom == IDC_OPEN_LIST ? m_openList : m_presetList;
         if (hdr->code == NM_CLICK) {
-            // The clicked path goes into the edit as it is listed (only trimmed): on a file
-            // system that minds case, another spelling could name another file.
+            // The clicked path goes into the edit as it is listed, in the system's form; taken
+            // back from there it is the stored path again.
             int item = reinterpret_cast<NMITEMACTIVATE*>(lParam)->iItem;
             if (item < 0)
                 item = list.GetNextItem(-1, LVNI_SELECTED);
@@ -247,10 +271,8 @@ void CPageOptionNamebook::OnPathChanged() {
 void CPageOptionNamebook::UpdateButtons() {
     if (!m_presetList.GetSafeHwnd())
         return;
-    CString path;
-    GetDlgItemText(IDC_PATH, path);
     if (CWnd* add = GetDlgItem(IDC_ADD))
-        add->EnableWindow(CheckPath(path, FALSE));
+        add->EnableWindow(CheckPath(EnteredPath(), FALSE));
     BOOL anyOpen = FALSE;
     for (const CString& open : ListPaths(m_openList, TRUE))
         if (CheckPath(open, FALSE)) {
@@ -276,15 +298,13 @@ LRESULT CPageOptionNamebook::OnRowMoved(WPARAM wParam, LPARAM) {
 void CPageOptionNamebook::AddPreset(const CString& path) {
     for (int i = 0; i < m_presetList.GetItemCount(); ++i)
         m_presetList.SetItemState(i, 0, LVIS_SELECTED);
-    int item = m_presetList.InsertItem(m_presetList.GetItemCount(), path);
+    int item = InsertPath(m_presetList, m_presetList.GetItemCount(), path);
     m_presetList.SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     OnPageChanged();
 }
 
 void CPageOptionNamebook::OnAdd() {
-    CString path;
-    GetDlgItemText(IDC_PATH, path);
-    path.Trim();
+    const CString path = EnteredPath();
     if (!CheckPath(path, TRUE))
         return;
     AddPreset(path);
@@ -325,7 +345,7 @@ void CPageOptionNamebook::OnBrowse() {
     int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
     if (!path.IsEmpty() && path.Find('.', slash + 1) < 0)
         path += "." + m_strExt;
-    SetDlgItemText(IDC_PATH, path);
+    SetDlgItemText(IDC_PATH, DisplayPathFromProgramPath(path));
     UpdateButtons();
 }
 

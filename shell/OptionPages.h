@@ -54,7 +54,9 @@ protected:
 };
 
 // The files of one kind opened at start: the files open now, the preset list, and the path edit
-// with its buttons. The address book's page is the base of the others.
+// with its buttons. The address book's page is the base of the others. The lists and the edit
+// show paths as the system writes them; each row keeps the program path it stands for, and that
+// is what the options store.
 class CPageOptionNamebook : public COptionPage {
     DECLARE_DYNCREATE(CPageOptionNamebook)
 public:
@@ -72,11 +74,12 @@ public:
     };
     CPageOptionNamebook();
 
-    // Whether the path may go into the preset list: of the page's kind, not relative, not listed
-    // yet (a path naming a listed file counts as listed) and, with messages, either on disk or
-    // wanted anyway. Without messages nothing is asked or said.
+    // Whether the program path may go into the preset list: of the page's kind, not relative, not
+    // listed yet (a path naming a listed file counts as listed) and, with messages, either on disk
+    // or wanted anyway. Without messages nothing is asked or said.
     BOOL CheckPath(const CString& path, BOOL bMessages);
-    // The preset list as the page shows it.
+    // The program paths of the preset list, in its order, as they will be stored, and of the
+    // open-files list.
     std::vector<CString> GetPresetPaths() const;
     std::vector<CString> GetOpenPaths() const;
     // Whether a program path is relative (names no root).
@@ -98,6 +101,12 @@ protected:
     void OnOpenFiles();
     void UpdateButtons();
     void AddPreset(const CString& path);
+    // Inserts a row showing the program path in the system's form and keeping the path itself.
+    int InsertPath(CListCtrl& list, int nItem, const CString& path);
+    CString StoredPath(const CListCtrl& list, int nItem) const;
+    std::vector<CString> ListPaths(const CListCtrl& list, BOOL bSelectedOnly) const;
+    // The path edit's text (the system's form, or the program's) as a program path.
+    CString EnteredPath() const;
     // The preset list's rows were dragged into another order.
     LRESULT OnRowMoved(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
@@ -106,6 +115,8 @@ protected:
     CString m_strTypeName; // "通讯录文件"
     CKovListCtrl m_openList;
     CKovListCtrl m_presetList; // reordered by dragging
+    // The rows' program paths, indexed by the rows' item data (kept through a drag).
+    std::vector<CString> m_storedPaths;
 };
 
 class CPageOptionSender : public CPageOptionNamebook {

@@ -2,6 +2,7 @@
 #include "links/ServiceAddress.h"
 #include "links/ui/PageOptionProxy.h"
 #include "platform/base/File.h"
+#include "platform/base/Gbk.h"
 #include "platform/base/OsPath.h"
 #include "platform/base/Profile.h"
 #include "platform/base/tests/TempFolder.h"
@@ -437,7 +438,7 @@ TEST_F(OptionSheetTest, FileListPagesOpenPresetFilesAndBrowseWithTheirOwnKind) {
     Click(note, CPageOptionNamebook::IDC_BROWSE);
     CString path;
     note.GetDlgItemText(CPageOptionNamebook::IDC_PATH, path);
-    EXPECT_STREQ(Program((dir.path() / "diary.ntp").string()), path);
+    EXPECT_STREQ(Utf8ToGbk((dir.path() / "diary.ntp").string()), path);
     EXPECT_EQ(1u, filters.size());
     EXPECT_TRUE(Enabled(note, CPageOptionNamebook::IDC_ADD));
 
@@ -739,6 +740,171 @@ TEST_F(OptionSheetTest, DraggingAPresetFileMovesIt) {
     PressOK();
     EXPECT_STREQ(Program((dir.path() / "c.sms").string()),
                  app->m_options.m_namebook.m_fileList.GetHead());
+}
+
+// The pages of files opened at start show each path as the system writes it, in both lists and
+// in the edit a click fills, while the options keep every path exactly as it was stored.
+TEST_F(OptionSheetTest, FileListPagesShowSystemPathsAndKeepTheStoredOnes) {
+    const std::string family = Existing("亲友.sms");
+    module.open = {Program(family)};
+    struct PageRow {
+        int page;
+        CFileListOptions& (*section)(CQuillmarOptions&);
+        const char* ext;
+    } pages[] = {
+        {1, [](CQuillmarOptions& o) -> CFileListOptions& { return o.m_namebook; }, "sms"},
+        {2, [](CQuillmarOptions& o) -> CFileListOptions& { return o.m_sender; }, "sdr"},
+        {4, [](CQuillmarOptions& o) -> CFileListOptions& { return o.m_notebook; }, "ntp"},
+        {5, [](CQuillmarOptions& o) -> CFileListOptions& { return o.m_task; }, "sch"},
+    };
+    auto snapshot = [&] {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const char* sub : {"config", "xdg", "home"})
+            if (fs::exists(dir.path() / sub))
+                for (const auto& e : fs::recursive_directory_iterator(dir.path() / sub))
+                    if (e.is_regular_file()) {
+                        std::ifstream in(e.path(), std::ios::binary);
+                        files.emplace_back(e.path().string(),
+                                           std::string(std::istreambuf_iterator<char>(in), {}));
+                    }
+        return files;
+    };
+    auto clickRow = [](CListCtrl& list, int row) {
+        CRect r;
+        list.GetItemRect(row, &r, LVIR_BOUNDS);
+        QTest::mouseClick(list.GetWidget(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(r.left + 30, r.CenterPoint().y));
+        Pump();
+    };
+    for (const PageRow& p : pages) {
+        SCOPED_TRACE(p.ext);
+        const std::string dot = std::string(".") + p.ext;
+        const std::string named = Existing(("亲友" + dot).c_str());
+        Existing(("work" + dot).c_str());
+        // One path in the program's form, one with the system's separators and another case.
+        const CString stored[] = {Program(named),
+                                  Utf8ToGbk((dir.path() / ("WORK" + dot)).string())};
+        const CString shown[] = {Utf8ToGbk(named),
+                                 Utf8ToGbk((dir.path() / ("work" + dot)).string())};
+        CFileListOptions& section = p.section(app->m_options);
+        section.m_fileList.RemoveAll();
+        for (const CString& path : stored)
+            section.m_fileList.AddTail(path);
+        section.SaveFileList();
+        const auto before = snapshot();
+
+        CSheetOption& s = Open();
+        s.SelectPage(p.page);
+        auto& page = static_cast<CPageOptionNamebook&>(Page(p.page));
+        auto& presets =
+            *static_cast<CListCtrl*>(page.GetDlgItem(CPageOptionNamebook::IDC_PRESET_LIST));
+        ASSERT_EQ(2, presets.GetItemCount());
+        for (int i = 0; i < 2; ++i)
+            EXPECT_STREQ(shown[i], presets.GetItemText(i, 0));
+        EXPECT_EQ(std::vector<CString>(std::begin(stored), std::end(stored)),
+                  page.GetPresetPaths());
+        clickRow(presets, 0);
+        CString edit;
+        page.GetDlgItemText(CPageOptionNamebook::IDC_PATH, edit);
+        EXPECT_STREQ(shown[0], edit);
+        // The clicked path is the listed one.
+        EXPECT_FALSE(Enabled(page, CPageOptionNamebook::IDC_ADD));
+        if (p.page == 1) {
+            auto& open =
+                *static_cast<CListCtrl*>(page.GetDlgItem(CPageOptionNamebook::IDC_OPEN_LIST));
+            ASSERT_EQ(1, open.GetItemCount());
+            EXPECT_STREQ(Utf8ToGbk(family), open.GetItemText(0, 0));
+            clickRow(open, 0);
+            page.GetDlgItemText(CPageOptionNamebook::IDC_PATH, edit);
+            EXPECT_STREQ(Utf8ToGbk(family), edit);
+            EXPECT_FALSE(Enabled(page, CPageOptionNamebook::IDC_ADD_OPEN)) << "listed already";
+        }
+        // 确定 without a change writes nothing.
+        PressOK();
+        CloseSheet();
+        EXPECT_EQ(before, snapshot());
+
+        // A change elsewhere on the page writes the list again, as it was stored.
+        Open().SelectPage(p.page);
+        CWnd* autoLoad = Page(p.page).GetDlgItem(CPageOptionNamebook::IDC_AUTO_LOAD);
+        QWidget* w = autoLoad->GetWidget();
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(6, w->height() / 2));
+        Pump();
+        ASSERT_TRUE(Page(p.page).IsPageModified());
+        PressOK();
+        CloseSheet();
+        CQuillmarOptions readBack;
+        CProfileStore::ReloadForTesting();
+        readBack.Load();
+        std::vector<CString> kept;
+        for (POSITION pos = p.section(readBack).m_fileList.GetHeadPosition(); pos;)
+            kept.push_back(p.section(readBack).m_fileList.GetNext(pos));
+        EXPECT_EQ(std::vector<CString>(std::begin(stored), std::end(stored)), kept);
+    }
+}
+
+// A path typed in the system's form is stored as 选择... stores the file it chose.
+TEST_F(OptionSheetTest, ATypedSystemPathIsStoredAsTheChosenOne) {
+    const fs::path diary = dir.path() / "日记.ntp";
+    AfxSetModalDialogHook([&](CDialog& dlg) {
+        if (auto* files = dynamic_cast<CFileDialog*>(&dlg))
+            files->Answer(Program((dir.path() / "日记").string()));
+    });
+    CSheetOption& s = Open();
+    s.SelectPage(4);
+    auto& page = static_cast<CPageOptionNamebook&>(Page(4));
+    auto press = [&](int id) {
+        QWidget* w = page.GetDlgItem(id)->GetWidget();
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(w->width() / 2, w->height() / 2));
+        Pump();
+    };
+    auto edit = [&] {
+        CString text;
+        page.GetDlgItemText(CPageOptionNamebook::IDC_PATH, text);
+        return text;
+    };
+    press(CPageOptionNamebook::IDC_BROWSE);
+    EXPECT_STREQ(Utf8ToGbk(diary.string()), edit()) << "the chosen file in the system's form";
+    press(CPageOptionNamebook::IDC_ADD); // not on disk: added all the same (是)
+    ASSERT_EQ(1u, page.GetPresetPaths().size());
+    const CString chosen = page.GetPresetPaths()[0];
+    EXPECT_STREQ(Program(diary.string()), chosen);
+
+    // Typed again, key by key, it is the listed file.
+    auto type = [&](const std::string& text) {
+        CWnd* box = page.GetDlgItem(CPageOptionNamebook::IDC_PATH);
+        box->SetFocus();
+        QTest::keyClick(box->GetWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box->GetWidget(), Qt::Key_Delete);
+        // A key per character; a Chinese one comes as the input method gives it, text alone.
+        for (QChar c : QString::fromStdString(text))
+            QTest::sendKeyEvent(QTest::Click, box->GetWidget(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        Pump();
+    };
+    type(diary.string());
+    EXPECT_STREQ(Utf8ToGbk(diary.string()), edit());
+    EXPECT_FALSE(Enabled(page, CPageOptionNamebook::IDC_ADD));
+    // Also with the separators the program writes and another case.
+    std::string programForm = diary.string();
+    for (char& c : programForm)
+        c = c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+    type(programForm);
+    EXPECT_FALSE(Enabled(page, CPageOptionNamebook::IDC_ADD));
+
+    // Removed and typed anew, it is stored as the chosen one was.
+    press(CPageOptionNamebook::IDC_REMOVE);
+    ASSERT_TRUE(page.GetPresetPaths().empty());
+    type(diary.string());
+    press(CPageOptionNamebook::IDC_ADD);
+    ASSERT_EQ(1u, page.GetPresetPaths().size());
+    EXPECT_STREQ(chosen, page.GetPresetPaths()[0]);
+    auto* presets = static_cast<CListCtrl*>(page.GetDlgItem(CPageOptionNamebook::IDC_PRESET_LIST));
+    EXPECT_STREQ(Utf8ToGbk(diary.string()), presets->GetItemText(0, 0));
+    PressOK();
+    ASSERT_EQ(1, app->m_options.m_notebook.m_fileList.GetCount());
+    EXPECT_STREQ(chosen, app->m_options.m_notebook.m_fileList.GetHead());
 }
 
 // Enter and Escape in a page are the dialog's: Enter is the dialog's OK (every page applies, the
