@@ -57,38 +57,7 @@ protected:
         if (!HavePoppler())
             GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
         NotesProgramFixture::SetUp();
-    }
-    CString WriteNotebook(const char* file, const CString& body) {
-        return NotesProgramFixture::WriteNotebook(file, body, "{\\rtf1 计划的内容}");
-    }
-    struct Open {
-        std::unique_ptr<CSmsApp> app;
-        CNoteTreeView* tree = nullptr;
-        CNoteContent* page = nullptr;
-        CWordPadView* editor = nullptr;
-    };
-    Open OpenPage(const CString& body) {
-        Open o;
-        o.app = StartProgram({WriteNotebook("book.ntp", body)});
-        if (!o.app)
-            return o;
-        o.tree = module.GetTree();
-        if (o.tree == nullptr || o.tree->GetFileCount() != 1)
-            return o;
-        auto* doc = dynamic_cast<CWordPadDoc*>(o.tree->GetFileAt(0)->pDoc);
-        o.page =
-            dynamic_cast<CNoteContent*>(doc->GetRootGroup().FindByName("周报", FALSE, TRUE, TRUE));
-        o.tree->GetTreeCtrl().Expand(o.tree->GetFileAt(0)->hItem, TVE_EXPAND);
-        o.tree->GetTreeCtrl().Expand((HTREEITEM)o.page->GetParent()->GetTreeItem(), TVE_EXPAND);
-        if (Select(o.tree, (HTREEITEM)o.page->GetTreeItem()))
-            o.editor = o.tree->GetEditor();
-        return o;
-    }
-    static BOOL Select(CNoteTreeView* tree, HTREEITEM h) {
-        tree->GetTreeCtrl().EnsureVisible(h);
-        tree->GetTreeCtrl().SelectItem(h);
-        Pump();
-        return tree->GetTreeCtrl().GetSelectedItem() == h;
+        planBody = "{\\rtf1 计划的内容}";
     }
     // Whether the frame's menus would offer the command now.
     static BOOL Enabled(CMainFrame* frame, UINT id) {
@@ -146,7 +115,7 @@ TEST_F(NotesPrintTest, APageShownPrintsStraightToThePdfFileWithItsFormats) {
     // The group and the notebook print no empty sheet: their print commands are not offered.
     for (HTREEITEM h :
          {(HTREEITEM)o.page->GetParent()->GetTreeItem(), o.tree->GetFileAt(0)->hItem}) {
-        ASSERT_TRUE(Select(o.tree, h));
+        ASSERT_TRUE(SelectItem(o.tree, h));
         EXPECT_FALSE(Enabled(frame, ID_FILE_PRINT));
         EXPECT_FALSE(Enabled(frame, ID_FILE_PRINT_PREVIEW));
     }
@@ -191,7 +160,7 @@ TEST_F(NotesPrintTest, CtrlPOpensThePrintDialogForThePageShown) {
     EXPECT_EQ(seen, 2);
     EXPECT_EQ(ReadPdf(pdf).pages, 1);
 
-    ASSERT_TRUE(Select(o.tree, (HTREEITEM)o.page->GetParent()->GetTreeItem()));
+    ASSERT_TRUE(SelectItem(o.tree, (HTREEITEM)o.page->GetParent()->GetTreeItem()));
     answer(false);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
     Pump();

@@ -7,12 +7,15 @@
 #include "notes/NoteGroup.h"
 #include "notes/WordPadDoc.h"
 #include "notes/module/NotesModule.h"
+#include "notes/ui/NoteTreeView.h"
+#include "notes/ui/WordPadView.h"
 #include "platform/gui/TrayIcon.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "shell/tests/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 class NotesProgramFixture : public ScriptedUserTest {
@@ -20,6 +23,7 @@ protected:
     AppFolders folders;
     CDocument::MessageHook oldDocHook = nullptr;
     CNotesModule module;
+    CString planBody; // the body of page 计划 in the notebooks written
 
     void SetUp() override {
         AfxSetTrayAvailableForTesting(0);
@@ -36,8 +40,7 @@ protected:
     std::string OsPathOf(const char* name) const { return folders.dir.str() + "/" + name; }
     CString PathOf(const char* name) const { return OsPathOf(name).c_str(); }
 
-    CString WriteNotebook(const char* file, const CString& body = "{\\rtf1 旧内容}",
-                          const CString& planBody = CString()) {
+    CString WriteNotebook(const char* file, const CString& body = "{\\rtf1 旧内容}") {
         CWordPadDoc doc;
         doc.OnNewDocument();
         doc.GetRootGroup().SetName("我的记事本");
@@ -53,5 +56,46 @@ protected:
         CString path = PathOf(file);
         EXPECT_TRUE(doc.OnSaveDocument(path));
         return path;
+    }
+    static CNoteContent* Page(CWordPadDoc* doc, const char* name) {
+        return dynamic_cast<CNoteContent*>(
+            doc->GetRootGroup().FindByName(name, FALSE, TRUE, TRUE));
+    }
+    // Selects the item in the tree as a click would.
+    static BOOL SelectItem(CNoteTreeView* tree, HTREEITEM h) {
+        if (h == nullptr)
+            return FALSE;
+        tree->GetTreeCtrl().EnsureVisible(h);
+        tree->GetTreeCtrl().SelectItem(h);
+        Pump();
+        return tree->GetTreeCtrl().GetSelectedItem() == h;
+    }
+    static BOOL SelectRecord(CNoteTreeView* tree, CGroupItem* record) {
+        return SelectItem(tree, (HTREEITEM)record->GetTreeItem());
+    }
+    // The program with the notebook open, its group 工作 shown and (with select) its page 周报 in
+    // the editor.
+    struct Open {
+        std::unique_ptr<CSmsApp> app;
+        CNoteTreeView* tree = nullptr;
+        CWordPadDoc* doc = nullptr;
+        CNoteContent* page = nullptr;
+        CWordPadView* editor = nullptr;
+    };
+    Open OpenPage(const CString& body = "{\\rtf1 旧内容}", bool select = true) {
+        Open o;
+        o.app = StartProgram({WriteNotebook("book.ntp", body)});
+        if (!o.app)
+            return o;
+        o.tree = module.GetTree();
+        if (o.tree == nullptr || o.tree->GetFileCount() != 1)
+            return o;
+        o.doc = dynamic_cast<CWordPadDoc*>(o.tree->GetFileAt(0)->pDoc);
+        o.page = Page(o.doc, "周报");
+        o.tree->GetTreeCtrl().Expand(o.tree->GetFileAt(0)->hItem, TVE_EXPAND);
+        o.tree->GetTreeCtrl().Expand((HTREEITEM)o.page->GetParent()->GetTreeItem(), TVE_EXPAND);
+        if (select && SelectRecord(o.tree, o.page))
+            o.editor = o.tree->GetEditor();
+        return o;
     }
 };

@@ -72,10 +72,6 @@ class NotesProgramTest : public NotesProgramFixture {
 protected:
     std::vector<std::string> docMessages;
 
-    static CNoteContent* Page(CWordPadDoc* doc, const char* name) {
-        return dynamic_cast<CNoteContent*>(
-            doc->GetRootGroup().FindByName(name, FALSE, TRUE, TRUE));
-    }
     // Ends the program whose main window is h if a check stopped the test before its exit: the
     // window closes without saving (or, in an editing mode that refuses to close, is destroyed)
     // and the program's exit runs, so that no window is left to call into a deleted program and
@@ -91,16 +87,6 @@ protected:
             CWnd::FromHandle(h)->DestroyWindow();
         Pump();
         app.ExitInstance();
-    }
-    // Selects the page's item in the tree as a click would.
-    static BOOL SelectRecord(CNoteTreeView* tree, CGroupItem* record) {
-        HTREEITEM h = (HTREEITEM)record->GetTreeItem();
-        if (h == nullptr)
-            return FALSE;
-        tree->GetTreeCtrl().EnsureVisible(h);
-        tree->GetTreeCtrl().SelectItem(h);
-        Pump();
-        return tree->GetTreeCtrl().GetSelectedItem() == h;
     }
     // Types text into the editor through real key events.
     static void Type(CWordPadView* view, const QString& text) {
@@ -118,31 +104,6 @@ protected:
             else
                 QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
-    }
-    // The program with the notebook open, its group 工作 shown and (with select) its page 周报 in
-    // the editor.
-    struct Open {
-        std::unique_ptr<CSmsApp> app;
-        CNoteTreeView* tree = nullptr;
-        CWordPadDoc* doc = nullptr;
-        CNoteContent* page = nullptr;
-        CWordPadView* editor = nullptr;
-    };
-    Open OpenPage(const CString& body = "{\\rtf1 旧内容}", bool select = true) {
-        Open o;
-        o.app = StartProgram({WriteNotebook("book.ntp", body)});
-        if (!o.app)
-            return o;
-        o.tree = module.GetTree();
-        if (o.tree == nullptr || o.tree->GetFileCount() != 1)
-            return o;
-        o.doc = dynamic_cast<CWordPadDoc*>(o.tree->GetFileAt(0)->pDoc);
-        o.page = Page(o.doc, "周报");
-        o.tree->GetTreeCtrl().Expand(o.tree->GetFileAt(0)->hItem, TVE_EXPAND);
-        o.tree->GetTreeCtrl().Expand((HTREEITEM)o.page->GetParent()->GetTreeItem(), TVE_EXPAND);
-        if (select && SelectRecord(o.tree, o.page))
-            o.editor = o.tree->GetEditor();
-        return o;
     }
     // The dialog gets the file name and the format, then OK; a dialog that stays open after OK
     // is cancelled.
