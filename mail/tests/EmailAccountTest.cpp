@@ -667,6 +667,15 @@ TEST_F(EmailAccountTest, TheReplyAddressFallsBackToTheSender) {
     EXPECT_EQ(CString("Quillmar"), account->GetMailerName());
 }
 
+// A message with the port taken out, so that a reply code looked for in it is not found in the
+// port's own digits (a free port such as 55509 holds 550).
+std::string WithoutPort(std::string text, unsigned port) {
+    const std::string digits = std::to_string(port);
+    for (size_t at; (at = text.find(digits)) != std::string::npos;)
+        text.erase(at, digits.size());
+    return text;
+}
+
 // Sending through a real server on loopback: the account logs on as its POP3 user, the mail
 // moves to the sent box in state 2; a refused recipient or a server that is down leave it in
 // the outbox in state 1, also after a reopen.
@@ -753,7 +762,7 @@ TEST_F(EmailAccountSendTest, TheServerTakesItOrTheMailStaysInTheOutbox) {
         EXPECT_NE(std::string::npos, told[1].find(std::to_string(closedPort)));
         // The refusal heard in the last session is not taken for this one's outcome.
         EXPECT_NE(std::string::npos, told[1].find("无法连接")) << told[1];
-        EXPECT_EQ(std::string::npos, told[1].find("550")) << told[1];
+        EXPECT_EQ(std::string::npos, WithoutPort(told[1], closedPort).find("550")) << told[1];
         EXPECT_EQ(0, account->GetSmtpClient().GetLastReplyCode());
     }
     CEmailAccount::SetSendFailureHandler(nullptr);
@@ -882,7 +891,7 @@ TEST_F(EmailAccountTest, ASilentServerIsNamedAndAMailSentMeanwhileGetsASessionOf
     ASSERT_TRUE(events.RunUntil([&] { return told.size() == 1; }));
     EXPECT_NE(std::string::npos, told[0].find("1 封邮件没有发出")) << told[0];
     EXPECT_NE(std::string::npos, told[0].find("服务器没有应答")) << told[0];
-    EXPECT_EQ(std::string::npos, told[0].find("334")) << told[0];
+    EXPECT_EQ(std::string::npos, WithoutPort(told[0], server.Port()).find("334")) << told[0];
     EXPECT_EQ(std::string::npos, told[0].find("拒绝")) << told[0];
     EXPECT_FALSE(account->IsMessageBusy(first));
     EXPECT_TRUE(account->IsMessageBusy(second)) << "the later mail waits for its own session";
