@@ -28,30 +28,6 @@ _CPerson* Resolve(_CPerson* pPerson) {
     return dynamic_cast<_CPerson*>(pPerson->GetVirtualSource());
 }
 
-// Walking a large group waits on memory once per contact, the contacts being spread over the
-// heap. Keeping a second position a few contacts ahead and asking the processor to start loading
-// those contacts lets the waits overlap; the walk itself goes on with its own position.
-class CContactLookahead {
-public:
-    CContactLookahead(const _CGroup& group, POSITION start) : m_group(group), m_pos(start) {
-        for (int i = 0; i < kAhead && m_pos != nullptr; ++i)
-            Advance();
-    }
-    // Called once per contact taken by the walk.
-    void Advance() {
-        if (m_pos == nullptr)
-            return;
-        const char* p = reinterpret_cast<const char*>(m_group.GetNextPerson(m_pos));
-        for (size_t at = 0; at < sizeof(_CPerson); at += 64)
-            __builtin_prefetch(p + at);
-    }
-
-private:
-    static constexpr int kAhead = 8;
-    const _CGroup& m_group;
-    POSITION m_pos;
-};
-
 } // namespace
 
 BOOL GetGroupPropertyName(DWORD dwKey, CString& out) {
@@ -291,7 +267,7 @@ CObject* _CGroup::Walk(CPositionStack& stack, BOOL& bReported, int nWhat, GroupT
             pos = m_walkMark.pos;
             nIndex = m_walkMark.nIndex;
         }
-        CContactLookahead lookahead(*this, pos);
+        TContentLookahead<_CPerson, false> lookahead(GetContentList(), pos);
         for (; pos != nullptr; ++nIndex) {
             const POSITION at = pos;
             _CPerson* pPerson = GetNextPerson(pos);
@@ -508,7 +484,7 @@ int _CGroup::ListBirthdays(SBirthdayListing& listing) {
     const BirthdayCallback pfnCallback = listing.pfnCallback;
     int nCount = 0;
     const BOOL bLunarFrom = listing.anniversaries.IsLunarValid();
-    CContactLookahead lookahead(*this, GetFirstContentPosition());
+    TContentLookahead<_CPerson, false> lookahead(GetContentList(), GetFirstContentPosition());
     for (POSITION pos = GetFirstContentPosition(); pos != nullptr;) {
         // A link is reported as itself, so that the list can mark it, with its source's birthday.
         _CPerson* pPerson = GetNextPerson(pos);
@@ -574,7 +550,7 @@ int _CGroup::ListBirthdays(SBirthdayListing& listing) {
 void _CGroup::AddBirthdaysTo(CBirthdayMap& solarMap, CBirthdayMap& lunarMap) {
     for (POSITION pos = GetFirstSubgroupPosition(); pos != nullptr;)
         GetNextGroup(pos)->AddBirthdaysTo(solarMap, lunarMap);
-    CContactLookahead lookahead(*this, GetFirstContentPosition());
+    TContentLookahead<_CPerson, false> lookahead(GetContentList(), GetFirstContentPosition());
     for (POSITION pos = GetFirstContentPosition(); pos != nullptr;) {
         _CPerson* pPerson = GetNextPerson(pos);
         lookahead.Advance();

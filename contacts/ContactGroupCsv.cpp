@@ -291,10 +291,10 @@ BOOL _CGroup::ExportPersonsTo(SExportBuffer& buffer, const CArray<int, int>& fie
     if (dwFlags & EXPORT_SUBGROUPS)
         for (POSITION pos = GetFirstSubgroupPosition(); pos != nullptr;)
             GetNextGroup(pos)->ExportPersonsTo(buffer, fields, nFormat, dwFlags);
+    TContentLookahead<_CPerson> lookahead(GetContentList(), GetFirstContentPosition());
     for (POSITION pos = GetFirstContentPosition(); pos != nullptr;) {
         _CPerson* pPerson = GetNextPerson(pos);
-        if (pos != nullptr)
-            static_cast<const _CPerson*>(GetContentList().GetAt(pos))->PrefetchDetails();
+        lookahead.Advance();
         if (pPerson->IsVirtual() && !(dwFlags & EXPORT_LINKS))
             continue;
         ExportPerson(buffer, pPerson, fields, nFormat, dwFlags);

@@ -168,13 +168,6 @@ _CPersonInfo& _CPerson::Info() const {
     return *m_pInfo;
 }
 
-void _CPerson::PrefetchDetails() const {
-    const char* p = reinterpret_cast<const char*>(m_pInfo.get());
-    const size_t n = m_pInfo != nullptr ? sizeof(_CPersonInfo) : 0;
-    for (size_t at = 0; at < n; at += 64)
-        __builtin_prefetch(p + at);
-}
-
 const CBirthday& _CPerson::GetBirthday() const {
     static const CBirthday s_none;
     if (m_pInfo != nullptr)
@@ -203,6 +196,8 @@ void _CPerson::Serialize(CArchive& ar) {
             StorePacked(ar);
         else
             Info().Serialize(ar);
+        if (CBirthdayFiling* pFiling = CurrentBirthdayFiling())
+            AddBirthdayTo(pFiling->m_solarMap, pFiling->m_lunarMap);
     } else if (m_pInfo != nullptr || !LoadPacked(ar)) {
         // Details already made are read in place, as are stored forms that cannot be kept.
         Info().Serialize(ar);
@@ -735,6 +730,20 @@ BOOL _CPerson::MatchPinyinInitials(LPCTSTR lpszText, void* pStorage, int nKind, 
 
 // ---- Birthdays
 // ------------------------------------------------------------------------------------
+
+_CPerson::CBirthdayFiling::CBirthdayFiling(CBirthdayMap& solarMap, CBirthdayMap& lunarMap)
+    : m_solarMap(solarMap), m_lunarMap(lunarMap), m_pOuter(CurrentBirthdayFiling()) {
+    CurrentBirthdayFiling() = this;
+}
+
+_CPerson::CBirthdayFiling::~CBirthdayFiling() {
+    CurrentBirthdayFiling() = m_pOuter;
+}
+
+_CPerson::CBirthdayFiling*& _CPerson::CurrentBirthdayFiling() {
+    thread_local CBirthdayFiling* t_pFiling = nullptr;
+    return t_pFiling;
+}
 
 void _CPerson::AddBirthdayTo(CBirthdayMap& solarMap, CBirthdayMap& lunarMap) {
     const CBirthday& birthday = static_cast<const _CPerson*>(this)->GetBirthday();

@@ -76,13 +76,35 @@ public:
                               int* pLength = nullptr, LPCTSTR lpszSeparator = "\n",
                               LPCTSTR lpszPartSeparator = "-", BOOL bCurrentOnly = FALSE);
     // Asks the processor to fetch the details' own memory ahead of a walk that reads them all.
-    void PrefetchDetails() const;
+    void PrefetchDetails() const final {
+        const char* p = reinterpret_cast<const char*>(m_pInfo.get());
+        const size_t n = m_pInfo != nullptr ? sizeof(_CPersonInfo) : 0;
+        for (size_t at = 0; at < n; at += 64)
+            __builtin_prefetch(p + at);
+    }
     // GetFieldText's unlabelled text appended to out, without a string of its own on the way:
     // the form a writer of many records builds its lines from.
     virtual void AppendFieldText(std::string& out, int nField, LPCTSTR lpszSeparator,
                                  LPCTSTR lpszPartSeparator, BOOL bCurrentOnly);
     // Files the contact's name under its birthday's solar and/or lunar day.
     virtual void AddBirthdayTo(CBirthdayMap& solarMap, CBirthdayMap& lunarMap);
+    // While one is open on a thread, every contact that thread writes to an archive files its
+    // birthday in the maps given (AddBirthdayTo), in the order of a walk over the tree: a book
+    // refills its birthday index as it is saved, each contact while it is at hand, instead of
+    // walking the whole book again afterwards.
+    class CBirthdayFiling {
+    public:
+        CBirthdayFiling(CBirthdayMap& solarMap, CBirthdayMap& lunarMap);
+        ~CBirthdayFiling();
+        CBirthdayFiling(const CBirthdayFiling&) = delete;
+        CBirthdayFiling& operator=(const CBirthdayFiling&) = delete;
+
+    private:
+        friend class _CPerson;
+        CBirthdayMap& m_solarMap;
+        CBirthdayMap& m_lunarMap;
+        CBirthdayFiling* m_pOuter;
+    };
     // The number another service knows the contact by; a plain contact has none.
     virtual int GetIdentifier() const { return 0; }
 
@@ -152,6 +174,8 @@ private:
     // FALSE only when no field of the kept bytes can hold the text, by any search rule.
     BOOL PackedMayContain(LPCTSTR lpszText) const;
     BOOL IsPacked() const { return m_pInfo == nullptr && !m_packed.IsNull(); }
+    // The filing open on this thread, or null.
+    static CBirthdayFiling*& CurrentBirthdayFiling();
     // The field walk of Search over a record.
     static BOOL SearchDetails(_CPersonInfo& info, LPCTSTR lpszText, const DWORD* pMasks,
                               CSearchItemArray& hits, BOOL bMatchCase);

@@ -26,10 +26,18 @@ void CSmsDoc::DeleteContents() {
 }
 
 BOOL CSmsDoc::OnSaveDocument(LPCTSTR lpszPathName) {
-    if (!CQuillmarBaseDoc::OnSaveDocument(lpszPathName))
-        return FALSE;
-    RebuildBirthdayMaps();
-    return TRUE;
+    // The contacts file their birthdays as they are written; a save that fails part-way (or
+    // before the first contact) has filed only some, and the index is made again in full.
+    m_solarBirthdays.RemoveAll();
+    m_lunarBirthdays.RemoveAll();
+    BOOL bSaved;
+    {
+        _CPerson::CBirthdayFiling filing(m_solarBirthdays, m_lunarBirthdays);
+        bSaved = CQuillmarBaseDoc::OnSaveDocument(lpszPathName);
+    }
+    if (!bSaved)
+        RebuildBirthdayMaps();
+    return bSaved;
 }
 
 void CSmsDoc::RebuildBirthdayMaps() {

@@ -5,6 +5,7 @@
 
 #include "core/FieldValue.h"
 #include "core/GroupItem.h"
+#include "platform/base/Collections.h"
 #include "platform/base/CString.h"
 #include "platform/base/Object.h"
 #include "platform/base/Types.h"
@@ -44,6 +45,9 @@ public:
     // Records that this leaf links to the leaf at the path; a record that supports links keeps
     // the path, marks itself as a link and copies what it shows from the source.
     virtual void SetVirtualLink(LPCTSTR lpszPath, CContent* pSource);
+    // A hint given a few records ahead of a walk that will read this record's data: starts
+    // bringing what the record keeps apart from itself into the cache. Nothing in the base.
+    virtual void PrefetchDetails() const {}
 
     CObject* GetObject() override { return this; }
 
@@ -62,3 +66,42 @@ private:
     // The path a link to this leaf records: the groups below the top, then the name, by "\".
     CString GetLinkPath() const;
 };
+
+// Runs ahead of a walk over a list of records, so that a large list in a heap laid out in no
+// order is read at the memory's speed rather than one wait per record: each record is asked for
+// kFar steps ahead, and, for a walk that reads whole records (bDetails), its details
+// (PrefetchDetails) kNear steps ahead, by when the record itself has arrived. A walk that reads
+// only what the record holds itself leaves the details alone: fetching them would only take
+// the memory's time from the records. Advance is called once per record the walk takes. A walk
+// over records of one known class names it, so that the hint is a direct call where the class's
+// is final.
+template <class TRecord = CContent, bool bDetails = true> class TContentLookahead {
+public:
+    TContentLookahead(const CObList& list, POSITION start)
+        : m_list(list), m_near(bDetails ? start : nullptr), m_far(start) {
+        for (int i = 0; i < kFar && m_far != nullptr; ++i)
+            PrefetchRecord(m_list.GetNext(m_far));
+        for (int i = 0; i < kNear && m_near != nullptr; ++i)
+            static_cast<const TRecord*>(m_list.GetNext(m_near))->PrefetchDetails();
+    }
+    void Advance() {
+        if (m_far != nullptr)
+            PrefetchRecord(m_list.GetNext(m_far));
+        if (bDetails && m_near != nullptr)
+            static_cast<const TRecord*>(m_list.GetNext(m_near))->PrefetchDetails();
+    }
+
+private:
+    // The first lines of a record, which hold the whole of a contact's node.
+    static void PrefetchRecord(const CObject* p) {
+        for (int line = 0; line < 3; ++line)
+            __builtin_prefetch(reinterpret_cast<const char*>(p) + line * 64);
+    }
+
+    static constexpr int kNear = 4;
+    static constexpr int kFar = 8;
+    const CObList& m_list;
+    POSITION m_near;
+    POSITION m_far;
+};
+using CContentLookahead = TContentLookahead<>;

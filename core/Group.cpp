@@ -156,8 +156,11 @@ void CGroup::Serialize(CArchive& ar) {
         ar << (DWORD)GetCount() << (DWORD)m_contents.GetCount();
         for (POSITION pos = GetHeadPosition(); pos != nullptr;)
             GetNext(pos)->Serialize(ar);
-        for (POSITION pos = m_contents.GetHeadPosition(); pos != nullptr;)
+        CContentLookahead lookahead(m_contents, m_contents.GetHeadPosition());
+        for (POSITION pos = m_contents.GetHeadPosition(); pos != nullptr;) {
+            lookahead.Advance();
             m_contents.GetNext(pos)->Serialize(ar);
+        }
         return;
     }
     LoadDepthGuard depth;

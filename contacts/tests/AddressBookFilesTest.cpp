@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "contacts/PersonDoc.h"
 #include "contacts/SmsDoc.h"
@@ -82,6 +84,74 @@ TEST_F(AddressBookFilesTest, BirthdayMapsAndCalendarItems) {
     doc.DeleteContents();
     EXPECT_EQ(0, doc.GetSolarBirthdays().GetCount());
     EXPECT_TRUE(doc.GetRootGroup().IsEmpty());
+}
+
+// A birthday index as day -> names, for comparing two of them whole.
+std::map<int, std::string> IndexOf(const CBirthdayMap& map) {
+    std::map<int, std::string> out;
+    int key = 0;
+    CString names;
+    for (POSITION pos = map.GetStartPosition(); pos != nullptr;) {
+        map.GetNextAssoc(pos, key, names);
+        out[key] = names.GetString();
+    }
+    return out;
+}
+
+// A save refills the birthday index as it writes the contacts: the index it leaves is the one a
+// walk over the whole book files, names in the same order, for contacts read from the file and
+// contacts made or changed since, in nested groups and as links; saving again files nothing
+// twice, and a save that fails leaves the whole index, not the part filed before the failure.
+TEST_F(AddressBookFilesTest, ASaveFilesTheBirthdaysAWalkOverTheBookFiles) {
+    const CString path = PathOf("book.sms");
+    {
+        CSmsDoc doc;
+        _CGroup& root = doc.GetRootGroup();
+        AddPerson(root, "甲")->GetBirthday().SetBirthday(1980, 3, 5, FALSE, TRUE);
+        auto* classmates = new _CGroup("同学");
+        root.AddSubgroup(classmates, FALSE, nullptr, TRUE, TRUE);
+        AddPerson(*classmates, "乙")->GetBirthday().SetBirthday(-1, 3, 5, FALSE, TRUE);
+        auto* team = new _CGroup("一班");
+        classmates->AddSubgroup(team, FALSE, nullptr, TRUE, TRUE);
+        _CPerson* lunar = AddPerson(*team, "丙");
+        lunar->GetBirthday().SetBirthday(1990, 1, 25, FALSE, FALSE);
+        lunar->GetBirthday().SetRemindLunar(TRUE);
+        AddPerson(*team, "丁")->GetBirthday().SetBirthday(-1, 1, 25, FALSE, FALSE);
+        AddPerson(*team, "戊");
+        team->AddContent(lunar->CreateVirtualCopy(), FALSE, nullptr, TRUE, TRUE);
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    CSmsDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    _CGroup& root = doc.GetRootGroup();
+    // Made since the book was opened, at the top and deep down, and one read contact changed.
+    AddPerson(root, "己")->GetBirthday().SetBirthday(-1, 3, 5, FALSE, TRUE);
+    POSITION pos = root.GetFirstSubgroupPosition();
+    _CGroup* classmates = root.GetNextGroup(pos);
+    pos = classmates->GetFirstSubgroupPosition();
+    _CGroup* team = classmates->GetNextGroup(pos);
+    AddPerson(*team, "庚")->GetBirthday().SetBirthday(2000, 3, 5, FALSE, TRUE);
+    pos = classmates->GetFirstContentPosition();
+    classmates->GetNextPerson(pos)->GetBirthday().SetBirthday(-1, 8, 15, FALSE, FALSE);
+
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    const auto solar = IndexOf(doc.GetSolarBirthdays()), lunarIndex = IndexOf(doc.GetLunarBirthdays());
+    // Sub-groups before a group's own contacts, as the calendar has always listed them.
+    EXPECT_EQ("庚\n甲\n己", solar.at(773));
+    EXPECT_EQ("丙\n丁", lunarIndex.at(281));
+    EXPECT_EQ("乙", lunarIndex.at(2063));
+    doc.RebuildBirthdayMaps();
+    EXPECT_EQ(IndexOf(doc.GetSolarBirthdays()), solar);
+    EXPECT_EQ(IndexOf(doc.GetLunarBirthdays()), lunarIndex);
+
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    EXPECT_EQ(IndexOf(doc.GetSolarBirthdays()), solar);
+    EXPECT_EQ(IndexOf(doc.GetLunarBirthdays()), lunarIndex);
+
+    Messages().clear();
+    EXPECT_FALSE(doc.OnSaveDocument(PathOf("no-such-folder/book.sms")));
+    EXPECT_EQ(IndexOf(doc.GetSolarBirthdays()), solar);
+    EXPECT_EQ(IndexOf(doc.GetLunarBirthdays()), lunarIndex);
 }
 
 TEST_F(AddressBookFilesTest, DamagedFilesFailToLoadWithTheOpenMessage) {
