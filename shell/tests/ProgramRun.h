@@ -4,7 +4,10 @@
 
 #include "platform/base/Profile.h"
 #include "platform/base/tests/TempFolder.h"
+#include "platform/gui/TrayIcon.h"
+#include "platform/gui/tests/GuiTestSupport.h"
 #include "shell/MainFrm.h"
+#include "shell/ShellModule.h"
 #include "shell/SmsApp.h"
 
 #include <QCoreApplication>
@@ -45,3 +48,33 @@ inline BOOL ExitProgram(CSmsApp& app) {
     app.ExitInstance();
     return TRUE;
 }
+
+// The surroundings of a module's program tests: folders of the test's own, no tray icon, the
+// document messages left to the test, the user's answers scripted (fallbackAnswer unless a test
+// says otherwise) and the module registered for the program each test starts.
+class ModuleProgramTest : public ScriptedUserTest {
+protected:
+    // The module is the test's own member: only its address is taken here.
+    ModuleProgramTest(CShellModule& module, int fallbackAnswer)
+        : m_module(module), m_nFallbackAnswer(fallbackAnswer) {}
+
+    AppFolders folders;
+
+    void SetUp() override {
+        AfxSetTrayAvailableForTesting(0);
+        m_oldDocHook = CDocument::SetMessageHook(nullptr);
+        InstallScriptedUser(m_nFallbackAnswer);
+        AfxRegisterShellModule(&m_module);
+    }
+    void TearDown() override {
+        AfxUnregisterShellModule(nullptr);
+        RemoveScriptedUser();
+        CDocument::SetMessageHook(m_oldDocHook);
+        AfxSetTrayAvailableForTesting(-1);
+    }
+
+private:
+    CShellModule& m_module;
+    int m_nFallbackAnswer;
+    CDocument::MessageHook m_oldDocHook = nullptr;
+};

@@ -7,8 +7,6 @@
 #include "contacts/module/ContactsModule.h"
 #include "contacts/ui/LeftView.h"
 #include "platform/gui/CommonDialogs.h"
-#include "platform/gui/TrayIcon.h"
-#include "platform/gui/tests/GuiTestSupport.h"
 #include "shell/MainFrm.h"
 #include "shell/SmsApp.h"
 #include "shell/tests/ProgramRun.h"
@@ -20,27 +18,12 @@
 #include <memory>
 #include <string>
 
-class ContactsProgramTest : public ScriptedUserTest {
+class ContactsProgramTest : public ModuleProgramTest {
 protected:
-    explicit ContactsProgramTest(int fallbackAnswer) : m_nFallbackAnswer(fallbackAnswer) {}
+    explicit ContactsProgramTest(int fallbackAnswer) : ModuleProgramTest(module, fallbackAnswer) {}
 
-    AppFolders folders;
     test_folders::TempDir& dir = folders.dir;
-    CDocument::MessageHook oldDocHook = nullptr;
     CContactsModule module;
-
-    void SetUp() override {
-        AfxSetTrayAvailableForTesting(0);
-        oldDocHook = CDocument::SetMessageHook(nullptr);
-        InstallScriptedUser(m_nFallbackAnswer);
-        AfxRegisterShellModule(&module);
-    }
-    void TearDown() override {
-        AfxUnregisterShellModule(nullptr);
-        RemoveScriptedUser();
-        CDocument::SetMessageHook(oldDocHook);
-        AfxSetTrayAvailableForTesting(-1);
-    }
     static std::unique_ptr<CSmsApp> Start() { return StartProgram(); }
     static BOOL Exit(CSmsApp& app) { return ExitProgram(app); }
     // Writes a book named name whose group 家人 holds person.
@@ -121,7 +104,4 @@ protected:
         });
         return context;
     }
-
-private:
-    int m_nFallbackAnswer;
 };

@@ -58,9 +58,10 @@ void Type(CWnd* pDlg, int nID, const char* text) {
     QTest::keyClicks(pCtrl->GetWidget(), QString::fromUtf8(text));
 }
 
-class ECardProgramTest : public ScriptedUserTest {
+class ECardProgramTest : public ModuleProgramTest {
 protected:
-    AppFolders folders;
+    ECardProgramTest() : ModuleProgramTest(module, IDOK) {}
+
     test_net::NetTestEnv env;
     test_net::ServiceStandIn server;
     test_net::ECardService service;
@@ -77,14 +78,7 @@ protected:
         ASSERT_TRUE(SetServiceBaseAddress(server.BaseAddress().c_str()));
         // A test is never stopped by the log-in at start unless it asks for it.
         CProfileStore().WriteProfileInt("ECard", "AutoShowLogin", 0);
-        AfxSetTrayAvailableForTesting(0);
-        InstallScriptedUser(IDOK);
-        AfxRegisterShellModule(&module);
-    }
-    void TearDown() override {
-        AfxUnregisterShellModule(nullptr);
-        RemoveScriptedUser();
-        AfxSetTrayAvailableForTesting(-1);
+        ModuleProgramTest::SetUp();
     }
     std::vector<std::string> Pages() const {
         std::vector<std::string> pages;

@@ -30,17 +30,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class InfoProgramTest : public ScriptedUserTest {
+class InfoProgramTest : public ModuleProgramTest {
 protected:
-    AppFolders folders;
+    InfoProgramTest() : ModuleProgramTest(module, IDOK) {}
+
     CInfoModule module;
     std::vector<std::string> opened;
     ShellOpenHook oldHook;
 
     void SetUp() override {
-        AfxSetTrayAvailableForTesting(0);
-        InstallScriptedUser(IDOK);
-        AfxRegisterShellModule(&module);
+        ModuleProgramTest::SetUp();
         oldHook = AfxSetShellOpenHook([this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -48,9 +47,7 @@ protected:
     }
     void TearDown() override {
         AfxSetShellOpenHook(oldHook);
-        AfxUnregisterShellModule(nullptr);
-        RemoveScriptedUser();
-        AfxSetTrayAvailableForTesting(-1);
+        ModuleProgramTest::TearDown();
     }
     // A base of our own in the program folder, before the shipped one is copied in.
     void WriteBase() {

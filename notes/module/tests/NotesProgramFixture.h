@@ -9,8 +9,6 @@
 #include "notes/module/NotesModule.h"
 #include "notes/ui/NoteTreeView.h"
 #include "notes/ui/WordPadView.h"
-#include "platform/gui/TrayIcon.h"
-#include "platform/gui/tests/GuiTestSupport.h"
 #include "shell/tests/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -18,25 +16,12 @@
 #include <memory>
 #include <string>
 
-class NotesProgramFixture : public ScriptedUserTest {
+class NotesProgramFixture : public ModuleProgramTest {
 protected:
-    AppFolders folders;
-    CDocument::MessageHook oldDocHook = nullptr;
+    NotesProgramFixture() : ModuleProgramTest(module, IDNO) {}
+
     CNotesModule module;
     CString planBody; // the body of page 计划 in the notebooks written
-
-    void SetUp() override {
-        AfxSetTrayAvailableForTesting(0);
-        oldDocHook = CDocument::SetMessageHook(nullptr);
-        InstallScriptedUser(IDNO);
-        AfxRegisterShellModule(&module);
-    }
-    void TearDown() override {
-        AfxUnregisterShellModule(nullptr);
-        RemoveScriptedUser();
-        CDocument::SetMessageHook(oldDocHook);
-        AfxSetTrayAvailableForTesting(-1);
-    }
     std::string OsPathOf(const char* name) const { return folders.dir.str() + "/" + name; }
     CString PathOf(const char* name) const { return OsPathOf(name).c_str(); }
 
