@@ -866,9 +866,15 @@ void CMainFrame::OnClose() {
         g.m_nLeftPaneMode = m_pOutbar->GetStyle();
     // The lists and the options write their settings as the window goes and the program ends,
     // when no message box can come up any more: a settings file that cannot be written is found
-    // (and told) now, while this window and its message loop still live.
+    // (and told) now, while this window and its message loop still live. A save that fails
+    // later all the same (the disk filled meanwhile) is held, and told once the loop has ended
+    // (CSmsApp::ExitInstance); a close that did not happen after all tells it at once.
     CProfileStore::CheckSavable();
+    CProfileStore::HoldFailureMessages(TRUE);
+    HWND hWnd = m_hWnd;
     CMDIFrameWnd::OnClose();
+    if (::IsWindow(hWnd))
+        CProfileStore::HoldFailureMessages(FALSE);
 }
 
 void CMainFrame::SetBackgroundStatus(const CString& text) {

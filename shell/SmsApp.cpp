@@ -440,13 +440,17 @@ int CSmsApp::ExitInstance() {
         module->OnExit(this);
     m_commDevice.ShutdownAgent();
     m_commHost.SetMainWnd(nullptr);
-    // The options and lists go to the profile in one write of the file.
-    CProfileWriteBatch batch;
-    m_options.SaveAll();
-    for (CRecentFileList* list : {m_pRecentFileList, m_pRecentSenderList, m_pRecentNoteList,
-                                  m_pRecentScheduleList})
-        if (list)
-            list->WriteList();
+    {
+        // The options and lists go to the profile in one write of the file.
+        CProfileWriteBatch batch;
+        m_options.SaveAll();
+        for (CRecentFileList* list : {m_pRecentFileList, m_pRecentSenderList, m_pRecentNoteList,
+                                      m_pRecentScheduleList})
+            if (list)
+                list->WriteList();
+    }
+    // The loop has ended: a box can show again, for a save that failed as the window went.
+    CProfileStore::HoldFailureMessages(FALSE);
     if (GetMenuImageList() == &m_menuImages)
         SetMenuImageList(nullptr);
     return CWinApp::ExitInstance();

@@ -328,6 +328,7 @@ void WriteKey(std::string& out, const Key& key, const std::string& path) {
 bool g_failureTold = false;
 bool g_lastSaveWentThrough = false; // a save of this run went through, and no later one failed
 std::string g_untoldFailure;
+bool g_holdFailures = false; // the text waits until HoldFailureMessages(FALSE)
 
 // What kind of thing `st` is, for a message, when it is not a regular file.
 const char* IrregularKindOf(const struct stat& st) {
@@ -396,7 +397,8 @@ struct SaveFailureTeller {
         std::string text;
         {
             std::lock_guard<std::mutex> lock(g_lock);
-            text.swap(g_untoldFailure);
+            if (!g_holdFailures)
+                text.swap(g_untoldFailure);
         }
         if (!text.empty())
             CDocument::ShowMessage(text.c_str(), kExclamationBox);
@@ -827,6 +829,12 @@ BOOL CProfileStore::CheckSavable() {
     return SaveLocked();
 }
 
+void CProfileStore::HoldFailureMessages(BOOL bHold) {
+    SaveFailureTeller teller; // ends after the lock: tells what waited once the hold is off
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_holdFailures = bHold != FALSE;
+}
+
 void CProfileStore::ReloadForTesting() {
     std::lock_guard<std::mutex> lock(g_lock);
     g_loaded = false;
@@ -834,4 +842,5 @@ void CProfileStore::ReloadForTesting() {
     g_failureTold = false;
     g_lastSaveWentThrough = false;
     g_untoldFailure.clear();
+    g_holdFailures = false;
 }

@@ -100,6 +100,10 @@ public:
     // now, and a failure is told at once. Otherwise nothing is written. FALSE when the settings
     // could not be written.
     static BOOL CheckSavable();
+    // From the main window's close on, a box asked for while its windows go (or while the loop
+    // is ending) would never show: a failed save is then held, and told when the hold ends, once
+    // the loop has ended and a box can show again. Ending the hold tells what waited.
+    static void HoldFailureMessages(BOOL bHold);
 
     // Forgets what was read and closes every open key; the next call reads the file of the
     // current configuration folder again.

@@ -41,10 +41,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <sstream>
@@ -1022,6 +1024,73 @@ TEST_F(MainFrameTest, SettingsThatCannotBeSavedBringUpABoxBeforeTheWindowGoes) {
         EXPECT_EQ(saved.m_general.m_bOneInstance, oneInstance);
         EXPECT_EQ(CProfileStore().GetProfileInt("Pane", "Width", 0), 120u);
     }
+}
+
+// A pane whose settings cannot be written any more as its window goes: the disk filled after the
+// close's check found the settings file writable. A file size limit of a few bytes stands for the
+// full disk (the write fails with EFBIG, as root too); it is lifted once the loop has ended.
+class CSettingsOnFullDiskPane : public CWnd {
+protected:
+    void OnDestroy() {
+        // Only the soft limit: a lowered hard limit could not be raised again without privilege.
+        struct rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 16;
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        CProfileStore().WriteProfileInt("Pane", "Width", 140);
+        CWnd::OnDestroy();
+    }
+    void PostNcDestroy() override { delete this; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CSettingsOnFullDiskPane, CWnd)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+// The program run as the user runs it, its settings file written well at start; a save that fails
+// only as the window goes (after the close's check) is still told, in a box the user sees, once,
+// naming the file; the program then ends.
+TEST_F(MainFrameTest, ASettingsSaveThatFailsAsTheWindowGoesIsStillTold) {
+    AfxSetMessageBoxHook(nullptr);
+    struct rlimit before{};
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &before));
+    const std::filesystem::path file = folders->dir.path() / "config" / "profile.reg";
+    CProfileStore::ReloadForTesting();
+    auto app = Start();
+    ASSERT_TRUE(app);
+    CProfileStore().WriteProfileInt("Pane", "Width", 120); // a save that goes through
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+    ASSERT_TRUE((new CSettingsOnFullDiskPane)
+                    ->Create(nullptr, "pane", WS_CHILD, CRect(0, 0, 10, 10), app->GetMainFrame(),
+                             1));
+    std::vector<std::string> seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        seen.push_back(AfxFromQt(box->text()).GetString());
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    watch.start(10);
+    QTimer::singleShot(0, [&] { Command(app->GetMainFrame(), ID_APP_EXIT); });
+    QTimer::singleShot(30000, [] { std::_Exit(4); });
+    app->Run();
+    watch.stop();
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &before));
+    ::signal(SIGXFSZ, SIG_DFL);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find(file.string()), std::string::npos) << seen[0];
+    EXPECT_NE(seen[0].find("设置没有保存"), std::string::npos) << seen[0];
+    app.reset();
+    // The file the failed saves were to replace is the one the good save wrote, whole.
+    CProfileStore::ReloadForTesting();
+    EXPECT_EQ(CProfileStore().GetProfileInt("Pane", "Width", 0), 120u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left beside it";
 }
 
 TEST_F(MainFrameTest, AFileWhoseHandOverFailsIsOpenedByTheNewCopy) {
