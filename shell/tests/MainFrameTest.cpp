@@ -941,14 +941,31 @@ TEST_F(MainFrameTest, SettingsThatCannotBeSavedAreToldOnceNamingTheFileAndWhy) {
     EXPECT_EQ(std::filesystem::status(config / "pipe").type(), std::filesystem::file_type::fifo);
 }
 
-// A pane of the main window that writes its settings as its window goes, as the program's lists
-// do.
+// A pane of the main window that writes its settings (its width) as its window goes, as the
+// program's lists do. With bDiskFull the disk has filled just before, after the close's check
+// found the settings file writable: a file size limit of a few bytes stands for the full disk
+// (the write fails with EFBIG, as root too), and the test lifts it once the loop has ended.
 class CSettingsKeepingPane : public CWnd {
+public:
+    explicit CSettingsKeepingPane(int nWidth = 120, bool bDiskFull = false)
+        : m_nWidth(nWidth), m_bDiskFull(bDiskFull) {}
+
 protected:
     void OnDestroy() {
-        CProfileStore().WriteProfileInt("Pane", "Width", 120);
+        if (m_bDiskFull) {
+            // Only the soft limit: a lowered hard limit could not be raised again without
+            // privilege.
+            struct rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 16;
+            ::signal(SIGXFSZ, SIG_IGN);
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        CProfileStore().WriteProfileInt("Pane", "Width", m_nWidth);
         CWnd::OnDestroy();
     }
+    int m_nWidth;
+    bool m_bDiskFull;
     void PostNcDestroy() override { delete this; }
     DECLARE_MESSAGE_MAP()
 };
@@ -1026,28 +1043,6 @@ TEST_F(MainFrameTest, SettingsThatCannotBeSavedBringUpABoxBeforeTheWindowGoes) {
     }
 }
 
-// A pane whose settings cannot be written any more as its window goes: the disk filled after the
-// close's check found the settings file writable. A file size limit of a few bytes stands for the
-// full disk (the write fails with EFBIG, as root too); it is lifted once the loop has ended.
-class CSettingsOnFullDiskPane : public CWnd {
-protected:
-    void OnDestroy() {
-        // Only the soft limit: a lowered hard limit could not be raised again without privilege.
-        struct rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 16;
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        CProfileStore().WriteProfileInt("Pane", "Width", 140);
-        CWnd::OnDestroy();
-    }
-    void PostNcDestroy() override { delete this; }
-    DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(CSettingsOnFullDiskPane, CWnd)
-ON_WM_DESTROY()
-END_MESSAGE_MAP()
-
 // The program run as the user runs it, its settings file written well at start; a save that fails
 // only as the window goes (after the close's check) is still told, in a box the user sees, once,
 // naming the file; the program then ends.
@@ -1061,7 +1056,7 @@ TEST_F(MainFrameTest, ASettingsSaveThatFailsAsTheWindowGoesIsStillTold) {
     ASSERT_TRUE(app);
     CProfileStore().WriteProfileInt("Pane", "Width", 120); // a save that goes through
     ASSERT_TRUE(std::filesystem::is_regular_file(file));
-    ASSERT_TRUE((new CSettingsOnFullDiskPane)
+    ASSERT_TRUE((new CSettingsKeepingPane(140, true))
                     ->Create(nullptr, "pane", WS_CHILD, CRect(0, 0, 10, 10), app->GetMainFrame(),
                              1));
     std::vector<std::string> seen;
