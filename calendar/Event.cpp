@@ -1,6 +1,7 @@
 #include "calendar/Event.h"
 
 #include <climits>
+#include <cstdio>
 
 #include "calendar/EventSet.h"
 #include "platform/base/Archive.h"
@@ -41,14 +42,17 @@ long long SecondsOfDay(const CTimeOfDay& t) {
     return t.GetTotalSeconds();
 }
 
+// Written into a buffer of its own: a task list fills this for every row it shows.
 void AppendDateTime(CString& out, const CDateTime& t, int nResult) {
-    CString part;
-    part.Format("%4d-%2d-%2d", t.m_date.GetYear(), t.m_date.GetMonth(), t.m_date.GetDay());
+    char part[80];
+    if (nResult & 2)
+        std::snprintf(part, sizeof part, "%4d-%2d-%2d %.2d:%.2d", t.m_date.GetYear(),
+                      t.m_date.GetMonth(), t.m_date.GetDay(), (int)t.m_time.m_nHour,
+                      (int)t.m_time.m_nMinute);
+    else
+        std::snprintf(part, sizeof part, "%4d-%2d-%2d", t.m_date.GetYear(), t.m_date.GetMonth(),
+                      t.m_date.GetDay());
     out += part;
-    if (nResult & 2) {
-        part.Format(" %.2d:%.2d", (int)t.m_time.m_nHour, (int)t.m_time.m_nMinute);
-        out += part;
-    }
 }
 
 } // namespace

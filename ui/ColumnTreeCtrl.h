@@ -11,6 +11,9 @@
 #include "ui/HookedWnd.h"
 #include "ui/KovTreeCtrlEnhancer.h"
 
+#include <initializer_list>
+#include <utility>
+
 // The tree inside: multiple selection by click, Ctrl-click and Shift-click, and an outside
 // listener that sees its mouse messages first.
 class CCustomTreeChildCtrl : public CTreeCtrl, public CKovTreeCtrlEnhancer, public CHookedWnd {
@@ -55,6 +58,10 @@ public:
     void UpdateLayout();
     // Replaces one column's part of an item's text.
     void SetItemText(HTREEITEM item, int nColumn, const char* lpszText);
+    // Replaces several columns' parts at once, as one SetItemText for each (a later one of the
+    // same column wins), with one walk over the row: a row of many columns filled one by one
+    // would read it again for each.
+    void SetItemTexts(HTREEITEM item, std::initializer_list<std::pair<int, const char*>> cells);
     // The part of an item's text that column nColumn shows (empty when the row has fewer).
     CString GetItemText(HTREEITEM item, int nColumn) const;
     int GetColumnCount() const;

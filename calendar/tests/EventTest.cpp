@@ -368,6 +368,12 @@ TEST_F(EventDatesTest, PeriodAndEndTextsAndSortingOrder) {
     e->m_base.m_bAllDay = TRUE;
     e->GetPeriodText(text);
     EXPECT_EQ(Text(text), "每周:第1天,第3天/2024- 1- 1");
+    std::unique_ptr<_CEvent> once(
+        MakeEvent("交稿", CDateTime(2024, 11, 28, 0, 0, 0), CDateTime(2024, 12, 31, 23, 59, 0)));
+    once->GetPeriodText(text);
+    EXPECT_EQ(Text(text), "2024-11-28 00:00");
+    once->GetEndText(text);
+    EXPECT_EQ(Text(text), "2024-12-31 23:59");
 
     std::unique_ptr<_CEvent> early(MakeEvent("乙", CDateTime(2024, 1, 1, 8, 0, 0), CDateTime()));
     std::unique_ptr<_CEvent> late(MakeEvent("甲", CDateTime(2024, 1, 1, 9, 0, 0), CDateTime()));

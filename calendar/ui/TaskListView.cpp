@@ -217,15 +217,15 @@ HTREEITEM CTaskListView::FindItem(CTask* pTask) const {
 
 void CTaskListView::FillTexts(HTREEITEM hItem, CTask* pTask) {
     const _CEvent& e = *pTask->GetEvent();
-    CString text;
-    m_pColumnTree->SetItemText(hItem, ColTitle, e.GetTitle());
-    m_pColumnTree->SetItemText(hItem, ColState, _CEvent::GetStateName(e.m_base.m_nState));
-    text.Format("%d%%", e.m_base.m_nPercentDone);
-    m_pColumnTree->SetItemText(hItem, ColPercent, text);
-    e.GetPeriodText(text);
-    m_pColumnTree->SetItemText(hItem, ColStart, text);
-    e.GetEndText(text);
-    m_pColumnTree->SetItemText(hItem, ColEnd, text);
+    CString percent, start, end;
+    percent.Format("%d%%", e.m_base.m_nPercentDone);
+    e.GetPeriodText(start);
+    e.GetEndText(end);
+    m_pColumnTree->SetItemTexts(hItem, {{ColTitle, e.GetTitle()},
+                                        {ColState, _CEvent::GetStateName(e.m_base.m_nState)},
+                                        {ColPercent, percent},
+                                        {ColStart, start},
+                                        {ColEnd, end}});
 }
 
 BOOL CTaskListView::ShowsTask(CTask* pTask) const {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "links/InstantMessage.h"
@@ -149,6 +150,11 @@ void InstantMessages(CPollEventSource& events) {
         !listener.GetSockName(address, port))
         return std::puts("instant messages: no listener"), void();
     SetInstantMessageSendPortForTesting(port);
+    // All the messages come from this one address, of which the listener files ten a minute:
+    // its clock moves on a minute at each one it files, so that the road is timed, not the limit.
+    long long minutes = 0;
+    CListeningSocket::Clock clock =
+        CListeningSocket::SetClockForTesting([&minutes] { return ++minutes * 60000; });
     _CSender from("sender");
     const int kMessages = 1000;
     int failed = 0;
@@ -164,6 +170,7 @@ void InstantMessages(CPollEventSource& events) {
     std::printf("instant messages: %.0f messages/s (%d delivered, %d failed)\n", kMessages / s,
                 sink.count, failed);
     SetInstantMessageSendPortForTesting(0);
+    CListeningSocket::SetClockForTesting(std::move(clock));
 }
 
 } // namespace

@@ -497,21 +497,35 @@ int CString::Replace(const char* pszOld, const char* pszNew) {
     if (oldLen == 0)
         return 0;
     const char* newText = NonNull(pszNew);
+    // A first byte that cannot be the second half of a character starts one wherever it stands,
+    // so the places to try are found by searching for it (a mail's line ends); other texts are
+    // tried at each character. The text between matches is copied in one piece.
+    const char first = oldText[0];
+    const bool bStartsAnywhere = !IsGbkTrailByte(static_cast<unsigned char>(first));
     std::string out;
     int count = 0;
+    int copied = 0; // m_s before this is in `out`
     for (int pos = 0; pos < GetLength();) {
-        if (MatchAt(pos, oldText, oldLen)) {
+        if (bStartsAnywhere) {
+            const void* hit = std::memchr(m_s.data() + pos, first, GetLength() - pos);
+            if (hit == nullptr)
+                break;
+            pos = static_cast<int>(static_cast<const char*>(hit) - m_s.data());
+        }
+        if (m_s[pos] == first && MatchAt(pos, oldText, oldLen)) {
+            out.append(m_s, copied, pos - copied);
             out += newText;
             pos += oldLen;
+            copied = pos;
             ++count;
         } else {
-            int size = CharSizeAt(pos);
-            out.append(m_s, pos, size);
-            pos += size;
+            pos += CharSizeAt(pos);
         }
     }
-    if (count > 0)
+    if (count > 0) {
+        out.append(m_s, copied, std::string::npos);
         m_s = std::move(out);
+    }
     return count;
 }
 

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -51,28 +52,43 @@ using SizedFigures = std::map<std::string, std::map<int, double>>;
 
 // Runs this program once for each size, as `<program> <size>`, each in a fresh process so that
 // what one size left in memory does not weigh on the next. Shows what the runs print and collects
-// their reported figures by key and size. FALSE when a run failed.
-inline bool RunAtSizes(const std::vector<int>& sizes, SizedFigures& figures) {
+// their reported figures by key and size. With several rounds the sizes are run in turn that many
+// times (small, large, small, large...) and each figure is the median of its rounds, so that a
+// moment of load on a shared machine weighs on one round of one size only. FALSE when a run
+// failed.
+inline bool RunAtSizes(const std::vector<int>& sizes, SizedFigures& figures, int rounds = 1) {
     std::error_code ec;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     if (ec)
         return false;
-    for (int size : sizes) {
-        FILE* pipe = popen(("'" + self + "' " + std::to_string(size)).c_str(), "r");
-        if (pipe == nullptr)
-            return false;
-        char line[512];
-        while (std::fgets(line, sizeof line, pipe) != nullptr) {
-            char key[64];
-            double value = 0;
-            if (line[0] == '#' && std::sscanf(line + 1, "%63s %lf", key, &value) == 2)
-                figures[key][size] = value;
-            else
-                std::fputs(line, stdout);
+    std::map<std::string, std::map<int, std::vector<double>>> seen;
+    for (int round = 0; round < rounds; ++round) {
+        if (rounds > 1)
+            std::printf("-- round %d of %d\n", round + 1, rounds);
+        for (int size : sizes) {
+            FILE* pipe = popen(("'" + self + "' " + std::to_string(size)).c_str(), "r");
+            if (pipe == nullptr)
+                return false;
+            char line[512];
+            while (std::fgets(line, sizeof line, pipe) != nullptr) {
+                char key[64];
+                double value = 0;
+                if (line[0] == '#' && std::sscanf(line + 1, "%63s %lf", key, &value) == 2)
+                    seen[key][size].push_back(value);
+                else
+                    std::fputs(line, stdout);
+                // Shown as it comes even when the output goes into a pipe or a file.
+                std::fflush(stdout);
+            }
+            if (pclose(pipe) != 0)
+                return false;
         }
-        if (pclose(pipe) != 0)
-            return false;
     }
+    for (auto& [key, bySize] : seen)
+        for (auto& [size, values] : bySize) {
+            std::sort(values.begin(), values.end());
+            figures[key][size] = values[values.size() / 2];
+        }
     return true;
 }
 

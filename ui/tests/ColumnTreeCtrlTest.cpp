@@ -73,6 +73,38 @@ TEST_F(ColumnTreeCtrlTest, TextPartsAndReplacingOneColumn) {
     EXPECT_EQ(ctrl.GetItemText(b, 1), CString("14:00"));
 }
 
+// Several columns replaced at once give the row that one SetItemText per column gives.
+TEST_F(ColumnTreeCtrlTest, ReplacingSeveralColumnsAtOnce) {
+    struct Case {
+        const char* row;
+        std::initializer_list<std::pair<int, const char*>> cells;
+        const char* expect;
+    } cases[] = {
+        {"回邮件\t16:00\t0%\t", {{0, "回复邮件"}, {2, "20%"}}, "回复邮件\t16:00\t20%\t"},
+        {"开会\t14:00", {{2, "10%"}}, "开会\t14:00\t10%\t"},
+        {"开会", {{1, "9:00"}}, "开会\t9:00\t\t"},
+        {"", {{2, "5%"}}, "\t\t5%\t"},
+        // The later of two texts for one column stands; a null text empties its part.
+        {"开会\t14:00\t1%\t", {{2, "10%"}, {0, nullptr}, {2, "30%"}}, "\t14:00\t30%\t"},
+        // Columns the control does not have are left out, and so are parts past its columns.
+        {"家务\t\t\t", {{3, "x"}, {-1, "y"}}, "家务\t\t\t"},
+        {"甲\t乙\t丙\t丁\t", {{1, "二"}}, "甲\t二\t丙\t"},
+        {"\t\t\t", {{0, "甲"}, {1, "乙"}, {2, "丙"}}, "甲\t乙\t丙\t"},
+    };
+    CTreeCtrl& tree = ctrl.GetTreeCtrl();
+    for (auto& cs : cases) {
+        HTREEITEM at = tree.InsertItem(cs.row);
+        HTREEITEM one = tree.InsertItem(cs.row);
+        ctrl.SetItemTexts(at, cs.cells);
+        for (auto& cell : cs.cells)
+            ctrl.SetItemText(one, cell.first, cell.second);
+        EXPECT_EQ(tree.GetItemText(at), CString(cs.expect)) << cs.row;
+        EXPECT_EQ(tree.GetItemText(one), CString(cs.expect)) << cs.row;
+        tree.DeleteItem(at);
+        tree.DeleteItem(one);
+    }
+}
+
 TEST_F(ColumnTreeCtrlTest, FirstColumnKeepsItsMinimumAndTheChangeAfterARereadIsRefusedOnce) {
     // Right after the widths were read again the next change is refused once.
     EXPECT_FALSE(ChangeWidth(1, 40));

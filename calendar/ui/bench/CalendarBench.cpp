@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
         pane->Invalidate(FALSE);
         w->repaint();
     });
-    std::printf("full repaint: median %.2f ms, p95 %.2f ms (target 16.7)\n", full.median,
-                full.p95);
+    std::printf("full repaint: median %.2f ms, p95 %.2f ms, CPU %.2f ms (target 16.7)\n",
+                full.median, full.p95, full.cpuMedian);
     Figures select = Measure(200, [&](int i) { i % 2 ? pane->PrevDay() : pane->NextDay(); });
     std::printf("selection move: median %.3f ms, p95 %.3f ms (target 2)\n", select.median,
                 select.p95);
@@ -160,8 +160,9 @@ int main(int argc, char** argv) {
         i % 2 ? pane->PrevMonth() : pane->NextMonth(); // invalidates the grid
         w->repaint();
     });
-    std::printf("Page Down with its repaint: median %.2f ms, p95 %.2f ms (target 16.7)\n",
-                page.median, page.p95);
+    std::printf("Page Down with its repaint: median %.2f ms, p95 %.2f ms, CPU %.2f ms "
+                "(target 16.7)\n",
+                page.median, page.p95, page.cpuMedian);
 
     CWnd host;
     host.CreateEx(0, nullptr, "i", WS_POPUP | WS_VISIBLE, CRect(0, 0, 220, 1000), nullptr, 0);

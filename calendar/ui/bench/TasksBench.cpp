@@ -1,7 +1,8 @@
 // Figures for the schedule windows: `bench_tasks [tasks]` opens a file of 10 000 events and that
 // many tasks three levels deep into the schedule tree, lists the tasks with all sub-levels, changes
 // the list's filter and mode, and paints the navigator's month calendar. Without an argument it
-// runs at 10 000 and 50 000 tasks, each in a fresh process, and prints how listing grows. Targets
+// runs at 10 000 and 50 000 tasks, each in a fresh process, three rounds in turn, and prints how
+// the listing's processor time grows (the medians of the rounds; at most 5.5 times). Targets
 // grow linearly from those at 10 000 tasks: listing 70 ms, the open, a filter and a mode change
 // 1 s, 300 ms and 300 ms; the calendar painted in 5 ms. Run the release build:
 //   build-release/calendar/ui/bench_tasks
@@ -72,9 +73,11 @@ void FillSchedule(CScheduleDoc& doc, int tasks) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         SizedFigures figures;
-        if (!RunAtSizes({10000, 50000}, figures))
+        // Three rounds: the listing of 10 000 tasks takes tens of milliseconds, which a
+        // neighbour's load on a shared machine easily doubles for one run.
+        if (!RunAtSizes({10000, 50000}, figures, 3))
             return 1;
-        PrintGrowth("listing the tasks", figures, "list", 10000, 50000, 5.6);
+        PrintGrowth("listing the tasks (processor time)", figures, "list", 10000, 50000, 5.5);
         return 0;
     }
     const int tasks = std::atoi(argv[1]) / 5 * 5;
@@ -122,9 +125,11 @@ int main(int argc, char** argv) {
     auto* group = static_cast<CScheduleGroup*>(doc->GetRootGroup().GetHead());
     list->SetAllLevels(TRUE);
     Figures listing = Measure(10, [&](int) { list->SetCurrentGroup(group); });
-    ReportFigure("list", listing.median);
-    std::printf("list %d tasks with all sub-levels: median %.1f ms, p95 %.1f ms", tasks,
-                listing.median, listing.p95);
+    // The growth goes by processor time: on a shared machine the wall time of one size may
+    // include waits that the other's lacks.
+    ReportFigure("list", listing.cpuMedian);
+    std::printf("list %d tasks with all sub-levels: median %.1f ms, p95 %.1f ms, CPU %.1f ms",
+                tasks, listing.median, listing.p95, listing.cpuMedian);
     PrintTarget(listing.median, 70 * tasks / 10000.0, "ms");
     Figures filter = Measure(10, [&](int i) {
         list->GetFilter().SetChoice(CTaskFilter::BY_IMPORTANCE, i % 2 ? 0x7 : 0x4);

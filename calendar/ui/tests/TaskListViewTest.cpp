@@ -127,6 +127,9 @@ TEST_F(TaskListViewTest, AGroupListsItsTasksWithSubTasksTheirTextsAndFlags) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(calendar_test::Text(view->GetItemText(h, CTaskListView::ColState)), "已完成");
     EXPECT_EQ(calendar_test::Text(view->GetItemText(h, CTaskListView::ColPercent)), "100%");
+    // The whole row: title, the flags' column left empty, state, done, start and end.
+    EXPECT_EQ(calendar_test::Text(view->Tree().GetItemText(view->FindItem(report))),
+              "写报告\t\t未开始\t0%\t2024- 3-18 09:00\t2024- 3-18 10:00\t");
     int xs[4];
     CTaskColumnTreeCtrl::FlagPlaces(*meeting->GetEvent(), xs);
     EXPECT_EQ(std::vector<int>(xs, xs + 4), (std::vector<int>{0, 9, -1, 34}));

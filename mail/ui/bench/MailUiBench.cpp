@@ -7,9 +7,9 @@
 // Targets: listing 1 s up to 10 000 mails and 2.5 s for 50 000, growing linearly (40 000 at most
 // 4.5 times 10 000); sorting by date 0.5 s for 10 000, linearly; a page painted in 16 ms; the
 // dropped folder taken in 1 s.
-// Storing syncs each mail to disk, so filling 100 000 takes minutes; with TMPDIR on a file
-// system in memory (TMPDIR=/dev/shm) it takes seconds, and the listing reads the same either way
-// (from the page cache, where the mails just written are).
+// Storing syncs each mail to disk, so filling 100 000 on a disk takes minutes; the mails are
+// therefore stored in /dev/shm, a file system in memory, unless TMPDIR names another place. The
+// listing reads the same either way (from the page cache, where the mails just written are).
 #include "core/QuillmarBaseDoc.h"
 #include "mail/EmailAccount.h"
 #include "mail/EmailMessage.h"
@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -38,6 +39,16 @@ void ListBox(CQuillmarBaseDoc& doc, CEmailBox* pBox) {
 // The listing target: 1 s up to 10 000 mails, 2.5 s for 50 000, linear beyond.
 double ListTarget(int count) {
     return std::max(1.0, 2.5 * count / 50000);
+}
+
+// Where the mails are stored: TMPDIR when it is set, else the file system in memory when there
+// is one.
+QString HomeTemplate() {
+    const QFileInfo shm("/dev/shm");
+    const QString base = qEnvironmentVariableIsEmpty("TMPDIR") && shm.isDir() && shm.isWritable()
+                             ? QString("/dev/shm")
+                             : QDir::tempPath();
+    return base + "/bench_mail_ui-XXXXXX";
 }
 
 double Median(std::vector<double> values) {
@@ -60,7 +71,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_mail_ui [mails]\n");
         return 2;
     }
-    QTemporaryDir home;
+    QTemporaryDir home(HomeTemplate());
+    if (!home.isValid()) {
+        std::printf("could not make a folder for the mails\n");
+        return 1;
+    }
     qputenv("QUILLMAR_HOME", home.path().toUtf8());
     qputenv("QUILLMAR_CONFIG", home.path().toUtf8());
     StartGuiBenchmark();
@@ -94,7 +109,8 @@ int main(int argc, char** argv) {
             account.Uncache(m->GetRecordId(), TRUE);
         }
     }
-    std::printf("%d mails: stored in %.1f s\n", count, Seconds(t));
+    std::printf("%d mails: stored in %.1f s under %s\n", count, Seconds(t),
+                qPrintable(QFileInfo(home.path()).absolutePath()));
 
     CQuillmarBaseDoc doc;
     doc.m_bAutoDelete = FALSE;

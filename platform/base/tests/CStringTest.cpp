@@ -1,4 +1,5 @@
 #include "platform/base/CString.h"
+#include "platform/base/Gbk.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,43 @@ TEST(CStringEdit, ReplaceAndRemoveSkipTrailBytesAndCount) {
         CString s = c.text;
         EXPECT_EQ(s.Replace(c.from, c.to), c.count) << c.text;
         EXPECT_EQ(Bytes(s), c.result) << c.text;
+    }
+
+    // Against the rule spelled out one character at a time, on texts of double-byte characters,
+    // lone lead bytes and line ends, with patterns that start on a trail-capable byte or not.
+    auto byRule = [](const std::string& text, const std::string& from, const std::string& to,
+                     int& count) {
+        std::string out;
+        count = 0;
+        for (size_t pos = 0; pos < text.size();) {
+            size_t end = pos;
+            while (end < pos + from.size() && end < text.size())
+                end += GbkCharSize(text.data() + end, text.size() - end);
+            if (text.compare(pos, from.size(), from) == 0 && end == pos + from.size()) {
+                out += to;
+                pos = end;
+                ++count;
+            } else {
+                const size_t size = GbkCharSize(text.data() + pos, text.size() - pos);
+                out.append(text, pos, size);
+                pos += size;
+            }
+        }
+        return out;
+    };
+    const char pieces[] = {'\r', '\n', 'A', '\xB0', '\xA1', '\x81', '\x0D', '@'};
+    const char* const patterns[] = {"\r\n", "\n", "A", "\xB0\xA1", "\xA1\r", "\x81", "@A", "\r"};
+    unsigned seed = 7;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int n = (seed = seed * 1103515245 + 12345) % 17; n > 0; --n)
+            text += pieces[(seed = seed * 1103515245 + 12345) >> 16 & 7];
+        const std::string from = patterns[round % 8];
+        CString s(text.data(), static_cast<int>(text.size()));
+        int count = 0;
+        const std::string expect = byRule(text, from, "<>", count);
+        ASSERT_EQ(s.Replace(from.c_str(), "<>"), count) << round;
+        ASSERT_EQ(Bytes(s), expect) << round;
     }
 
     CString uuid = "{12-34}碼-";
