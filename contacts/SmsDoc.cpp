@@ -1,7 +1,8 @@
 #include "contacts/SmsDoc.h"
 
+#include <cstring>
+
 #include "core/LunarDate.h"
-#include "core/StringUtil.h"
 #include "platform/base/Archive.h"
 
 IMPLEMENT_DYNCREATE(CSmsDoc, CQuillmarBaseDoc)
@@ -46,28 +47,42 @@ void CSmsDoc::RebuildBirthdayMaps() {
     m_root.AddBirthdaysTo(m_solarBirthdays, m_lunarBirthdays);
 }
 
-int CSmsDoc::GetCalendarItems(const CDate& date, CKovCalendarCellItemList& items, BOOL bTestOnly) {
-    CStringList solarNames, lunarNames;
-    CString names;
-    if (m_solarBirthdays.Lookup(BirthdayKey(date.GetMonth(), date.GetDay()), names))
-        SplitString(names, solarNames, "\n");
-    CLunarDate lunar;
-    if (date.IsValid() && lunar.SetFromSolar(date) &&
-        m_lunarBirthdays.Lookup(BirthdayKey(lunar.GetMonth(), lunar.GetDay()), names))
-        SplitString(names, lunarNames, "\n");
-    if (bTestOnly)
-        return solarNames.IsEmpty() && lunarNames.IsEmpty() ? 0 : 1;
-    int nAdded = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        const CStringList& list = pass == 0 ? solarNames : lunarNames;
-        for (POSITION pos = list.GetHeadPosition(); pos != nullptr; ++nAdded) {
-            CKovCalendarCellItem item;
-            item.m_nKind = CKovCalendarCellItem::KIND_BIRTHDAY;
-            item.m_strText = list.GetNext(pos);
-            item.m_nColour = pass == 0 ? 1 : 0;
-            items.AddTail(item);
-        }
+namespace {
+
+// An item per name of a day's names as they were filed (joined by "\n", an empty name kept).
+int AddBirthdayItems(const CString& names, int nColour, CKovCalendarCellItemList& items) {
+    const char* p = names.GetString();
+    const char* const end = p + names.GetLength();
+    for (int nAdded = 1;; ++nAdded) {
+        const char* next = static_cast<const char*>(std::memchr(p, '\n', (size_t)(end - p)));
+        CKovCalendarCellItem item;
+        item.m_nKind = CKovCalendarCellItem::KIND_BIRTHDAY;
+        item.m_strText = CString(p, (int)((next != nullptr ? next : end) - p));
+        item.m_nColour = nColour;
+        items.AddTail(item);
+        if (next == nullptr)
+            return nAdded;
+        p = next + 1;
     }
+}
+
+} // namespace
+
+int CSmsDoc::GetCalendarItems(const CDate& date, CKovCalendarCellItemList& items, BOOL bTestOnly) {
+    // The names are read where the maps keep them: a day of a large book has hundreds.
+    const CBirthdayMap::CPair* solarNames =
+        m_solarBirthdays.PLookup(BirthdayKey(date.GetMonth(), date.GetDay()));
+    const CBirthdayMap::CPair* lunarNames = nullptr;
+    CLunarDate lunar;
+    if (date.IsValid() && lunar.SetFromSolar(date))
+        lunarNames = m_lunarBirthdays.PLookup(BirthdayKey(lunar.GetMonth(), lunar.GetDay()));
+    if (bTestOnly)
+        return solarNames == nullptr && lunarNames == nullptr ? 0 : 1;
+    int nAdded = 0;
+    if (solarNames != nullptr)
+        nAdded += AddBirthdayItems(solarNames->value, 1, items);
+    if (lunarNames != nullptr)
+        nAdded += AddBirthdayItems(lunarNames->value, 0, items);
     return nAdded;
 }
 

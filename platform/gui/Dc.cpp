@@ -378,13 +378,18 @@ QFont AfxQFont(HFONT hFont) {
     const LOGFONT& lf = hFont->font;
     QString face = AfxToQt(lf.lfFaceName);
     // The Windows Chinese and dialog faces are all drawn with the installed Chinese face; Qt's
-    // font matching falls back to it for any face that is missing.
-    static const char* const kChineseFaces[] = {
-        "宋体",         "新宋体",         "黑体",          "微软雅黑", "楷体_GB2312",
-        "MS Shell Dlg", "MS Shell Dlg 2", "MS Sans Serif", "System",   "Tahoma"};
+    // font matching falls back to it for any face that is missing. (Converted once: every
+    // drawing call of a window asks for its font.)
+    static const std::vector<QString> kChineseFaces = [] {
+        std::vector<QString> faces;
+        for (const char* cf : {"宋体", "新宋体", "黑体", "微软雅黑", "楷体_GB2312", "MS Shell Dlg",
+                               "MS Shell Dlg 2", "MS Sans Serif", "System", "Tahoma"})
+            faces.push_back(AfxToQt(cf));
+        return faces;
+    }();
     bool mapped = face.isEmpty();
-    for (const char* cf : kChineseFaces)
-        mapped = mapped || face == AfxToQt(cf);
+    for (const QString& cf : kChineseFaces)
+        mapped = mapped || face == cf;
     if (!mapped)
         f.setFamilies({face, QApplication::font().family()});
     if (lf.lfHeight < 0)
@@ -621,8 +626,10 @@ struct DcState {
 
     bool HasBrush() const { return brush->brush.lbStyle != BS_NULL; }
 
-    // Sets the painter up for one drawing call.
-    QPainter* Prepare() {
+    // Sets the painter up for one drawing call. A fill given its own colour or brush needs no
+    // pen, brush or font (withTools false), and a window's many small fills are spared making
+    // them.
+    QPainter* Prepare(bool withTools = true) {
         if (!painter)
             return nullptr;
         painter->setRenderHint(QPainter::Antialiasing, false);
@@ -646,9 +653,11 @@ struct DcState {
             painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
             break;
         }
-        painter->setPen(QtPen());
-        painter->setBrush(QtBrush());
-        painter->setFont(AfxQFont(font.get()));
+        if (withTools) {
+            painter->setPen(QtPen());
+            painter->setBrush(QtBrush());
+            painter->setFont(AfxQFont(font.get()));
+        }
         return painter;
     }
 };
@@ -934,7 +943,7 @@ void CDC::FillSolidRect(LPCRECT r, COLORREF clr) {
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
     // Fills with the background colour, which it leaves set, as the framework does.
     SetBkColor(clr);
-    QPainter* p = m_d->Prepare();
+    QPainter* p = m_d->Prepare(false);
     if (!p)
         return;
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -942,7 +951,7 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
 }
 
 void CDC::FillRect(LPCRECT r, CBrush* pBrush) {
-    QPainter* p = m_d->Prepare();
+    QPainter* p = m_d->Prepare(false);
     if (!p || !pBrush || !pBrush->m_hObject)
         return;
     GdiRef saved = m_d->brush;
@@ -1309,8 +1318,11 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
             y = rc.bottom - lineHeight;
     }
     p->setPen(AfxQColor(m_d->text));
+    // A line's width is only needed to place it or to fill behind it; measuring shapes the text
+    // as drawing it does again, so plain left-aligned text is not measured.
+    const bool measure = (nFormat & (DT_CENTER | DT_RIGHT)) || m_d->bkMode == OPAQUE;
     for (const QString& l : lines) {
-        int w = fm.horizontalAdvance(l);
+        int w = measure ? fm.horizontalAdvance(l) : 0;
         int x = rc.left;
         if (nFormat & DT_CENTER)
             x = rc.left + (rc.Width() - w) / 2;
@@ -1490,6 +1502,15 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
         part = view.scaled(dstSize, Qt::IgnoreAspectRatio,
                            m_d->stretch == HALFTONE ? Qt::SmoothTransformation
                                                     : Qt::FastTransformation);
+    } else if (!srcMono && !dstMono && dwRop != MERGECOPY && nWidth >= 0 && nHeight >= 0 &&
+               nSrcWidth >= 0 && nSrcHeight >= 0 && s.surface != m_d->surface &&
+               s.surface->depth() == 32 && s.surface->rect().contains(srcRect)) {
+        // A plain copy into another surface, a buffered window's picture put on the screen:
+        // drawn straight from the source's pixels, which nothing below changes, instead of from
+        // a copy of them.
+        part = QImage(s.surface->constScanLine(srcRect.top()) + (size_t)srcRect.left() * 4,
+                      srcRect.width(), srcRect.height(), s.surface->bytesPerLine(),
+                      s.surface->format());
     } else {
         if (s.painter && s.ownsPainter)
             s.painter->end();
