@@ -173,6 +173,11 @@ private:
     void DecodePacked(_CPersonInfo& info) const;
     // FALSE only when no field of the kept bytes can hold the text, by any search rule.
     BOOL PackedMayContain(LPCTSTR lpszText) const;
+    // Search over the kept bytes themselves, with the record's hits in the record's order: only
+    // the values that may hold the text are read out. FALSE, with nothing searched, when the
+    // bytes are not in the form it knows; otherwise bFound tells whether anything matched.
+    BOOL SearchPacked(LPCTSTR lpszText, const DWORD* pMasks, CSearchItemArray& hits,
+                      BOOL bMatchCase, BOOL& bFound) const;
     BOOL IsPacked() const { return m_pInfo == nullptr && !m_packed.IsNull(); }
     // The filing open on this thread, or null.
     static CBirthdayFiling*& CurrentBirthdayFiling();

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "contacts/FieldOps.h"
 #include "contacts/Person.h"
+#include "core/FieldValue.h"
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"
 
@@ -78,6 +80,11 @@ private:
     UINT m_at = 0;
 };
 
+// The values of the stored details, numbered in the order they are stored: every string and
+// list a record reads (the home address's first copy among them), the name included.
+constexpr int kStoredNameSlot = 15;
+constexpr int kStoredSlots = 45;
+
 // The fields read out of the stored details on the way.
 struct SStoredDetails {
     UINT nEnd = 0;
@@ -87,53 +94,124 @@ struct SStoredDetails {
     DWORD birthday[3] = {};
 };
 
-// The layout of _CPersonInfo::Serialize.
-bool ScanStoredDetails(const BYTE* p, UINT n, SStoredDetails& out) {
+// Where each stored value lies, [from, to): a string's own bytes, a list's whole stored form.
+struct SStoredSlots {
+    UINT from[kStoredSlots];
+    UINT to[kStoredSlots];
+};
+
+// Takes no note of where the values lie.
+struct SIgnoreSlots {
+    void operator()(int, UINT, UINT) const {}
+};
+
+// The layout of _CPersonInfo::Serialize. bNamed: whether the name is in the bytes (as stored)
+// or left out of them (as a contact keeps them; its slot is then empty). slot(n, from, to) is
+// told where each value lies.
+template <class Slot>
+bool WalkStoredDetails(const BYTE* p, UINT n, bool bNamed, SStoredDetails& out, Slot&& slot) {
     CStoredDetailsReader r(p, n);
+    int nSlot = 0;
     UINT from = 0, to = 0;
+    auto string = [&]() {
+        if (!r.String(from, to))
+            return false;
+        slot(nSlot++, from, to);
+        return true;
+    };
+    auto strings = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            if (!string())
+                return false;
+        return true;
+    };
+    auto list = [&](int nItemSize) {
+        const UINT at = r.Position();
+        if (!r.List(nItemSize))
+            return false;
+        slot(nSlot++, at, r.Position());
+        return true;
+    };
     // Current address: post code, address, note.
-    if (!r.Strings(3))
+    if (!strings(3))
         return false;
     // Home: the address twice (a reader keeps the second, so both must agree to be written back
     // the same), then the rest.
-    UINT firstFrom = 0, firstTo = 0;
-    if (!r.String(firstFrom, firstTo) || !r.Strings(4) || !r.String(from, to))
+    if (!string())
+        return false;
+    const UINT firstFrom = from, firstTo = to;
+    if (!strings(4) || !string())
         return false;
     if (to - from != firstTo - firstFrom || std::memcmp(p + from, p + firstFrom, to - from) != 0)
         return false;
-    if (!r.Strings(3) || !r.List(1) || !r.List(1))
+    if (!strings(3) || !list(1) || !list(1))
         return false;
     // Personal: pager, name, four texts, three words, the birthday, seven lists.
-    if (!r.Strings(1))
+    if (!strings(1))
         return false;
     out.nNameFrom = r.Position();
-    if (!r.String(from, to))
-        return false;
+    if (bNamed) {
+        if (!string())
+            return false;
+    } else {
+        from = to = out.nNameFrom;
+        slot(nSlot++, from, to);
+    }
     out.nNameBytes = from;
     out.nNameTo = to;
     DWORD reserved = 0;
-    if (!r.Strings(4) || !r.Dword(out.dwSexPicture) || !r.Dword(reserved) || !r.Dword(out.dwLink))
+    if (!strings(4) || !r.Dword(out.dwSexPicture) || !r.Dword(reserved) || !r.Dword(out.dwLink))
         return false;
     for (DWORD& d : out.birthday)
         if (!r.Dword(d))
             return false;
     for (int nItemSize : {1, 2, 1, 1, 2, 1, 1}) // e-mail, ICQ, mobiles, phones, QQ, homepage, web
-        if (!r.List(nItemSize))
+        if (!list(nItemSize))
             return false;
     // Other: the note and the certificates.
-    if (!r.Strings(1) || !r.Certificates())
+    if (!strings(1))
         return false;
+    const UINT certificatesAt = r.Position();
+    if (!r.Certificates())
+        return false;
+    slot(nSlot++, certificatesAt, r.Position());
     // Work: ten texts and five lists.
-    if (!r.Strings(10))
+    if (!strings(10))
         return false;
     for (int i = 0; i < 5; ++i)
-        if (!r.List(1))
+        if (!list(1))
             return false;
     // The extra texts: a list of single strings.
-    if (!r.List(1))
+    if (!list(1))
         return false;
     out.nEnd = r.Position();
-    return true;
+    return nSlot == kStoredSlots;
+}
+
+bool ScanStoredDetails(const BYTE* p, UINT n, SStoredDetails& out) {
+    return WalkStoredDetails(p, n, true, out, SIgnoreSlots());
+}
+
+// The members of a record that hold the stored values, slot by slot (null for the home
+// address's first copy, which a reader drops).
+void StoredMembers(_CPersonInfo& info, const void* (&members)[kStoredSlots]) {
+    SPersonHomeBlock& home = info.m_home;
+    SPersonalBlock& personal = info.m_personal;
+    SPersonWorkBlock& work = info.m_work;
+    const void* const order[kStoredSlots] = {
+        &info.m_address.strPostCode, &info.m_address.strAddress, &info.m_address.strNote,
+        nullptr, &home.strCountry, &home.strProvince, &home.strCity, &home.strPostCode,
+        &home.strAddress, &home.strSpouse, &home.strCustom, &home.strMembers, &home.phones,
+        &home.faxes,
+        &personal.strPager, personal.pName, &personal.strNickname, &personal.strHobby,
+        &personal.strSpeciality, &personal.strCustom, &personal.email, &personal.icq,
+        &personal.mobiles, &personal.phones, &personal.qq, &personal.homepage, &personal.web,
+        &info.m_other.strNote, &info.m_other.certificates,
+        &work.strCompany, &work.strCountry, &work.strProvince, &work.strCity, &work.strPostCode,
+        &work.strAddress, &work.strTitle, &work.strDepartment, &work.strOffice, &work.strCustom,
+        &work.dormPhones, &work.phones, &work.faxes, &work.email, &work.homepage,
+        &info.m_extra};
+    std::copy(std::begin(order), std::end(order), std::begin(members));
 }
 
 BYTE FoldByte(BYTE c) {
@@ -281,4 +359,149 @@ BOOL _CPerson::PackedMayContain(LPCTSTR lpszText) const {
          DecimalContains(static_cast<int>(m_dwPackedSexPicture >> 2), lpszText)))
         return TRUE;
     return ContainsFolded(m_packed.Get(), m_packed.Size(), lpszText, m);
+}
+
+namespace {
+
+// Where a search finds one field of kept details.
+struct SPackedField {
+    enum Source : BYTE { NONE, SLOT, NAME, SEX, PICTURE };
+    BYTE source = NONE; // NONE: no field, or one no text can match (a date)
+    BYTE nSlot = 0;
+    BYTE nItemSize = 0;
+    int nKind = FIELD_NONE;
+};
+
+// Every (group, bit) pair of a search, groups in search order, placed as a record's own look-up
+// places it.
+struct SPackedFieldTable {
+    SPackedField fields[kPersonGroupCount][32];
+};
+
+// Null when a field lies where the stored form has no place known here: searches then read the
+// whole record.
+const SPackedFieldTable* PackedFieldTable() {
+    static const std::unique_ptr<SPackedFieldTable> s_table = []() {
+        auto table = std::make_unique<SPackedFieldTable>();
+        _CPersonInfo proto;
+        const void* members[kStoredSlots];
+        StoredMembers(proto, members);
+        for (int g = 0; g < kPersonGroupCount; ++g) {
+            for (int b = 0; b < 32; ++b) {
+                SPackedField& field = table->fields[g][b];
+                int nKind = FIELD_NONE;
+                void* pData = proto.Lookup(kPersonGroupOrder[g], (int)(1u << b), nKind);
+                field.nKind = nKind;
+                if (pData == nullptr)
+                    continue;
+                if (nKind == FIELD_INT) {
+                    if (pData == &proto.m_personal.nSex)
+                        field.source = SPackedField::SEX;
+                    else if (pData == &proto.m_personal.nPicture)
+                        field.source = SPackedField::PICTURE;
+                    else
+                        return std::unique_ptr<SPackedFieldTable>();
+                    continue;
+                }
+                if (nKind != FIELD_TEXT && nKind != FIELD_MULTI_VALUE &&
+                    nKind != FIELD_CERTIFICATES)
+                    continue; // dates and times never match a text
+                const void* const* at = std::find(std::begin(members), std::end(members), pData);
+                if (at == std::end(members))
+                    return std::unique_ptr<SPackedFieldTable>();
+                field.nSlot = static_cast<BYTE>(at - std::begin(members));
+                field.source = field.nSlot == kStoredNameSlot ? SPackedField::NAME
+                                                              : SPackedField::SLOT;
+                if (nKind == FIELD_MULTI_VALUE)
+                    field.nItemSize =
+                        static_cast<BYTE>(static_cast<CXStringList*>(pData)->GetItemSize());
+            }
+        }
+        return table;
+    }();
+    return s_table.get();
+}
+
+} // namespace
+
+BOOL _CPerson::SearchPacked(LPCTSTR lpszText, const DWORD* pMasks, CSearchItemArray& hits,
+                            BOOL bMatchCase, BOOL& bFound) const {
+    const SPackedFieldTable* pTable = PackedFieldTable();
+    const size_t m = std::strlen(lpszText);
+    if (pTable == nullptr || m == 0)
+        return FALSE;
+    const BYTE* p = m_packed.Get();
+    SStoredDetails details;
+    SStoredSlots slots;
+    auto place = [&slots](int n, UINT from, UINT to) {
+        slots.from[n] = from;
+        slots.to[n] = to;
+    };
+    if (!WalkStoredDetails(p, m_packed.Size(), false, details, place) ||
+        details.nNameFrom != m_nPackedNameAt)
+        return FALSE;
+    // Each field is tried as the record's search would try it, in the same order; a value is
+    // only read out of the bytes when they may hold the text.
+    bFound = FALSE;
+    const bool bDecimal = IsDecimalPiece(lpszText);
+    alignas(8) BYTE buffer[512];
+    for (int g = 0; g < kPersonGroupCount; ++g) {
+        const int nGroup = kPersonGroupOrder[g];
+        for (int b = 0; b < 32; ++b) {
+            const int nBit = (int)(1u << b);
+            if ((pMasks[g] & (DWORD)nBit) == 0)
+                continue;
+            const SPackedField& field = pTable->fields[g][b];
+            BOOL bHit = FALSE;
+            switch (field.source) {
+            case SPackedField::NONE:
+                break;
+            case SPackedField::NAME:
+                bHit = SearchFieldValue(const_cast<CString*>(&m_strName), field.nKind, lpszText,
+                                        bMatchCase, hits, nGroup, nBit);
+                break;
+            case SPackedField::SEX:
+            case SPackedField::PICTURE: {
+                if (!bDecimal)
+                    break; // a number's text holds nothing else
+                int value = field.source == SPackedField::SEX
+                                ? static_cast<int>(m_dwPackedSexPicture & 3)
+                                : static_cast<int>(m_dwPackedSexPicture >> 2);
+                bHit = SearchFieldValue(&value, field.nKind, lpszText, bMatchCase, hits, nGroup,
+                                        nBit);
+                break;
+            }
+            case SPackedField::SLOT: {
+                const BYTE* at = p + slots.from[field.nSlot];
+                const UINT length = slots.to[field.nSlot] - slots.from[field.nSlot];
+                if (!ContainsFolded(at, length, lpszText, m))
+                    break;
+                if (field.nKind == FIELD_TEXT) {
+                    CString value(reinterpret_cast<const char*>(at), static_cast<int>(length));
+                    bHit = SearchFieldValue(&value, field.nKind, lpszText, bMatchCase, hits,
+                                            nGroup, nBit);
+                    break;
+                }
+                CMemFile file(const_cast<BYTE*>(at), length);
+                CArchive ar(&file, CArchive::load, sizeof buffer, buffer);
+                if (field.nKind == FIELD_MULTI_VALUE) {
+                    CXStringList list(field.nItemSize);
+                    list.Serialize(ar);
+                    bHit = SearchFieldValue(&list, field.nKind, lpszText, bMatchCase, hits,
+                                            nGroup, nBit);
+                } else {
+                    CCertificateList certificates;
+                    certificates.Serialize(ar);
+                    bHit = SearchFieldValue(&certificates, field.nKind, lpszText, bMatchCase,
+                                            hits, nGroup, nBit);
+                }
+                ar.Close();
+                break;
+            }
+            }
+            if (bHit)
+                bFound = TRUE;
+        }
+    }
+    return TRUE;
 }
