@@ -1,9 +1,11 @@
 // The kept stored form of a contact's details: how a contact read from a file holds its details
 // until something asks for them, and the reads that work on that form directly.
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "contacts/FieldOps.h"
@@ -108,8 +110,12 @@ struct SIgnoreSlots {
 // The layout of _CPersonInfo::Serialize. bNamed: whether the name is in the bytes (as stored)
 // or left out of them (as a contact keeps them; its slot is then empty). slot(n, from, to) is
 // told where each value lies.
+// bHeadOnly: the bytes are details just written by their own Serialize, all of them and
+// shorter than a string's longest one-byte-or-word prefix: they need no checking, and the walk
+// stops after the birthday, the last thing kept aside.
 template <class Slot>
-bool WalkStoredDetails(const BYTE* p, UINT n, bool bNamed, SStoredDetails& out, Slot&& slot) {
+bool WalkStoredDetails(const BYTE* p, UINT n, bool bNamed, SStoredDetails& out, Slot&& slot,
+                       bool bHeadOnly = false) {
     CStoredDetailsReader r(p, n);
     int nSlot = 0;
     UINT from = 0, to = 0;
@@ -165,6 +171,10 @@ bool WalkStoredDetails(const BYTE* p, UINT n, bool bNamed, SStoredDetails& out, 
     for (DWORD& d : out.birthday)
         if (!r.Dword(d))
             return false;
+    if (bHeadOnly) {
+        out.nEnd = n;
+        return true;
+    }
     for (int nItemSize : {1, 2, 1, 1, 2, 1, 1}) // e-mail, ICQ, mobiles, phones, QQ, homepage, web
         if (!list(nItemSize))
             return false;
@@ -264,15 +274,25 @@ bool DecimalContains(int n, const char* piece) {
 
 } // namespace
 
-BOOL _CPerson::LoadPacked(CArchive& ar) {
+BOOL _CPerson::LoadPacked(CArchive& ar, UINT nOwnLength) {
     const BYTE* p = nullptr;
-    UINT n = ar.PeekBuffered(p, 0);
     SStoredDetails found;
-    if (!ScanStoredDetails(p, n, found)) {
-        // The details may only run past the buffered bytes: look again with the buffer full.
-        n = ar.PeekBuffered(p, ~0u);
-        if (!ScanStoredDetails(p, n, found))
-            return FALSE;
+    const bool bOwn = nOwnLength != 0 && nOwnLength < 0xFFFE &&
+                      ar.PeekBuffered(p, nOwnLength) >= nOwnLength &&
+                      WalkStoredDetails(p, nOwnLength, true, found, SIgnoreSlots(), true);
+    assert(!bOwn || [&] {
+        SStoredDetails whole;
+        return ScanStoredDetails(p, nOwnLength, whole) && whole.nEnd == found.nEnd &&
+               whole.nNameFrom == found.nNameFrom && whole.nNameTo == found.nNameTo;
+    }());
+    if (!bOwn) {
+        UINT n = ar.PeekBuffered(p, 0);
+        if (!ScanStoredDetails(p, n, found)) {
+            // The details may only run past the buffered bytes: look again with the buffer full.
+            n = ar.PeekBuffered(p, ~0u);
+            if (!ScanStoredDetails(p, n, found))
+                return FALSE;
+        }
     }
     const UINT nameLength = found.nNameTo - found.nNameBytes;
     m_strName = CString(reinterpret_cast<const char*>(p + found.nNameBytes), (int)nameLength);
@@ -285,7 +305,8 @@ BOOL _CPerson::LoadPacked(CArchive& ar) {
     // Read by the birthday's own reader, so that it is exactly what the details would hold.
     CMemFile file(const_cast<BYTE*>(reinterpret_cast<const BYTE*>(found.birthday)),
                   sizeof found.birthday);
-    CArchive birthdayAr(&file, CArchive::load, 128);
+    alignas(8) BYTE buffer[128];
+    CArchive birthdayAr(&file, CArchive::load, sizeof buffer, buffer);
     m_packedBirthday.Serialize(birthdayAr);
     birthdayAr.Close();
     ar.SkipBuffered(found.nEnd);
@@ -316,13 +337,49 @@ BOOL _CPerson::PackDetails() {
         m_pInfo->Serialize(ar);
         ar.Close();
     }
+    const UINT nImage = static_cast<UINT>(image.GetLength());
     image.SeekToBegin();
     CArchive ar(&image, CArchive::load, sizeof buffer, buffer);
-    const BOOL bPacked = LoadPacked(ar);
+    const BOOL bPacked = LoadPacked(ar, nImage);
     ar.Abort();
-    if (bPacked)
-        m_pInfo.reset(); // the name it was bound to stays in the node
+    if (bPacked) {
+        // The name it was bound to stays in the node. The record's memory serves the next
+        // contact this thread makes details for.
+        _CPersonInfo* pInfo = m_pInfo.release();
+        pInfo->~_CPersonInfo();
+        KeepInfoMemory(pInfo);
+    }
     return bPacked;
+}
+
+namespace {
+
+// The memory of one record, given up by the thread's last packing.
+struct SSpareInfoMemory {
+    void* p = nullptr;
+    ~SSpareInfoMemory() { ::operator delete(p); }
+};
+
+thread_local SSpareInfoMemory t_spareInfo;
+
+} // namespace
+
+void _CPerson::KeepInfoMemory(void* p) {
+    ::operator delete(t_spareInfo.p);
+    t_spareInfo.p = p;
+}
+
+std::unique_ptr<_CPersonInfo> _CPerson::NewInfo() {
+    void* p = t_spareInfo.p;
+    if (p == nullptr)
+        return std::make_unique<_CPersonInfo>();
+    t_spareInfo.p = nullptr;
+    try {
+        return std::unique_ptr<_CPersonInfo>(new (p) _CPersonInfo());
+    } catch (...) {
+        ::operator delete(p);
+        throw;
+    }
 }
 
 void _CPerson::StorePacked(CArchive& ar) const {
