@@ -215,6 +215,38 @@ TEST(KeptDetails, SearchOfEveryFieldFindsWhatTheWholeRecordFinds) {
     EXPECT_EQ(smstest::Store(*kept), stored);
 }
 
+// Packing the details a contact holds (as an import does) keeps exactly what a save writes, at
+// the lengths where a value's length prefix changes and where the details outgrow the packing's
+// buffer; details longer than that, or holding a value too long for the kept form, stay as they
+// are. The next contact made on the thread starts from empty details.
+TEST(KeptDetails, PackingKeepsWhatASaveWrites) {
+    for (int length : {0, 0xFE, 0xFF, 4096, 0xFFFD, 0xFFFE, 0x10000}) {
+        SCOPED_TRACE(length);
+        _CPerson p("张三");
+        FillEveryKind(p);
+        p.GetInfo().m_work.strCustom = CString('w', length); // stored after the birthday
+        p.GetInfo().m_home.strCustom = CString('h', length / 2); // stored before the name
+        const Bytes expected = smstest::Store(p);
+        const BOOL bPacked = p.PackDetails();
+        if (length <= 0xFF)
+            EXPECT_TRUE(bPacked);
+        if (length >= 0xFFFE)
+            EXPECT_FALSE(bPacked);
+        EXPECT_EQ(smstest::Store(p), expected);
+
+        _CPerson next("李四"), fresh("李四");
+        next.GetInfo().m_personal.strHobby = "书法"; // made where the packed record was
+        fresh.GetInfo().m_personal.strHobby = "书法"; // made anew
+        fresh.SetModifiedTime(next.GetModifiedTime());
+        EXPECT_EQ(smstest::Store(next), smstest::Store(fresh));
+
+        EXPECT_EQ(p.GetBirthday(), p.GetInfo().m_personal.birthday);
+        EXPECT_EQ(p.GetInfo().m_work.strCustom.GetLength(), length);
+        EXPECT_STREQ(p.GetName(), "张三");
+        EXPECT_EQ(smstest::Store(p), expected);
+    }
+}
+
 TEST(KeptDetails, LinksBirthdaysAndMobilesReadFromKeptDetails) {
     _CPerson source("张三");
     FillEveryKind(source);
