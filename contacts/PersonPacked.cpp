@@ -302,13 +302,9 @@ BOOL _CPerson::LoadPacked(CArchive& ar, UINT nOwnLength) {
     std::memcpy(pKept + found.nNameFrom, p + found.nNameTo, found.nEnd - found.nNameTo);
     m_dwPackedSexPicture = found.dwSexPicture;
     m_nPackedLink = static_cast<int>(found.dwLink);
-    // Read by the birthday's own reader, so that it is exactly what the details would hold.
-    CMemFile file(const_cast<BYTE*>(reinterpret_cast<const BYTE*>(found.birthday)),
-                  sizeof found.birthday);
-    alignas(8) BYTE buffer[128];
-    CArchive birthdayAr(&file, CArchive::load, sizeof buffer, buffer);
-    m_packedBirthday.Serialize(birthdayAr);
-    birthdayAr.Close();
+    // Read as the birthday's own reader reads its stored words, so that it is exactly what the
+    // details would hold.
+    m_packedBirthday.SetStored(found.birthday[0], found.birthday[1], found.birthday[2]);
     ar.SkipBuffered(found.nEnd);
     return TRUE;
 }
