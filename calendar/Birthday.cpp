@@ -68,6 +68,10 @@ void CBirthday::Serialize(CArchive& ar) {
     }
     DWORD year = 0, monthAndFlags = 0, day = 0;
     ar >> year >> monthAndFlags >> day;
+    SetStored(year, monthAndFlags, day);
+}
+
+void CBirthday::SetStored(DWORD year, DWORD monthAndFlags, DWORD day) {
     m_nYear = (int)year;
     m_nMonth = (int)(monthAndFlags & 0xFFFF);
     m_wFlags = (WORD)(monthAndFlags >> 16);

@@ -60,6 +60,8 @@ public:
 
     // Year; flags << 16 | month; day: three DWORDs.
     void Serialize(CArchive& ar);
+    // The birthday from its three stored words, as Serialize reads them.
+    void SetStored(DWORD year, DWORD monthAndFlags, DWORD day);
 
     bool operator==(const CBirthday& other) const {
         return CDate::operator==(other) && m_wFlags == other.m_wFlags;

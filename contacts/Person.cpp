@@ -155,7 +155,7 @@ _CPerson::~_CPerson() {
 
 _CPersonInfo& _CPerson::Info() const {
     if (m_pInfo == nullptr) {
-        auto pInfo = std::make_unique<_CPersonInfo>();
+        std::unique_ptr<_CPersonInfo> pInfo = NewInfo();
         if (!m_packed.IsNull())
             DecodePacked(*pInfo);
         else
@@ -643,11 +643,15 @@ BOOL _CPerson::Search(LPCTSTR lpszText, const DWORD* pMasks, CSearchItemArray& h
         return FALSE;
     if (!IsPacked())
         return SearchDetails(Info(), lpszText, pMasks, hits, bMatchCase);
-    // Kept details are looked at in their stored bytes first; only a contact that may hold the
-    // text has them read, into a record of the search's own, so that a search leaves the
-    // contacts as compact as it found them.
+    // Kept details are looked at in their stored bytes, so that a search leaves the contacts as
+    // compact as it found them: first the whole of them, then, in a contact that may hold the
+    // text, field by field; only bytes of a form not known there are read into a record of the
+    // search's own.
     if (!PackedMayContain(lpszText))
         return FALSE;
+    BOOL bFound = FALSE;
+    if (SearchPacked(lpszText, pMasks, hits, bMatchCase, bFound))
+        return bFound;
     _CPersonInfo info;
     DecodePacked(info);
     return SearchDetails(info, lpszText, pMasks, hits, bMatchCase);

@@ -165,14 +165,25 @@ private:
     // searching a large book then cost little more than those bytes. Unread and never stored,
     // the details are the empty ones of a new contact.
     _CPersonInfo& Info() const;
+    // A new record, made in the memory the thread's last packing gave up when there is such
+    // memory: an import makes and packs the details of one contact after another.
+    static std::unique_ptr<_CPersonInfo> NewInfo();
+    // Keeps the memory of a record destroyed in place (allocated as a _CPersonInfo) for NewInfo.
+    static void KeepInfoMemory(void* p);
     // Takes the stored details as they are when they are in the form a save writes back
     // unchanged; FALSE, with nothing read, otherwise.
-    BOOL LoadPacked(CArchive& ar);
+    // nOwnLength: the length of details PackDetails has just written, the only bytes to read.
+    BOOL LoadPacked(CArchive& ar, UINT nOwnLength = 0);
     void StorePacked(CArchive& ar) const;
     // Reads the kept bytes into the record (whose name is its own or bound).
     void DecodePacked(_CPersonInfo& info) const;
     // FALSE only when no field of the kept bytes can hold the text, by any search rule.
     BOOL PackedMayContain(LPCTSTR lpszText) const;
+    // Search over the kept bytes themselves, with the record's hits in the record's order: only
+    // the values that may hold the text are read out. FALSE, with nothing searched, when the
+    // bytes are not in the form it knows; otherwise bFound tells whether anything matched.
+    BOOL SearchPacked(LPCTSTR lpszText, const DWORD* pMasks, CSearchItemArray& hits,
+                      BOOL bMatchCase, BOOL& bFound) const;
     BOOL IsPacked() const { return m_pInfo == nullptr && !m_packed.IsNull(); }
     // The filing open on this thread, or null.
     static CBirthdayFiling*& CurrentBirthdayFiling();

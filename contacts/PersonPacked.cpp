@@ -1,12 +1,16 @@
 // The kept stored form of a contact's details: how a contact read from a file holds its details
 // until something asks for them, and the reads that work on that form directly.
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
+#include "contacts/FieldOps.h"
 #include "contacts/Person.h"
+#include "core/FieldValue.h"
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"
 
@@ -78,6 +82,11 @@ private:
     UINT m_at = 0;
 };
 
+// The values of the stored details, numbered in the order they are stored: every string and
+// list a record reads (the home address's first copy among them), the name included.
+constexpr int kStoredNameSlot = 15;
+constexpr int kStoredSlots = 45;
+
 // The fields read out of the stored details on the way.
 struct SStoredDetails {
     UINT nEnd = 0;
@@ -87,53 +96,132 @@ struct SStoredDetails {
     DWORD birthday[3] = {};
 };
 
-// The layout of _CPersonInfo::Serialize.
-bool ScanStoredDetails(const BYTE* p, UINT n, SStoredDetails& out) {
+// Where each stored value lies, [from, to): a string's own bytes, a list's whole stored form.
+struct SStoredSlots {
+    UINT from[kStoredSlots];
+    UINT to[kStoredSlots];
+};
+
+// Takes no note of where the values lie.
+struct SIgnoreSlots {
+    void operator()(int, UINT, UINT) const {}
+};
+
+// The layout of _CPersonInfo::Serialize. bNamed: whether the name is in the bytes (as stored)
+// or left out of them (as a contact keeps them; its slot is then empty). slot(n, from, to) is
+// told where each value lies.
+// bHeadOnly: the bytes are details just written by their own Serialize, all of them and
+// shorter than a string's longest one-byte-or-word prefix: they need no checking, and the walk
+// stops after the birthday, the last thing kept aside.
+template <class Slot>
+bool WalkStoredDetails(const BYTE* p, UINT n, bool bNamed, SStoredDetails& out, Slot&& slot,
+                       bool bHeadOnly = false) {
     CStoredDetailsReader r(p, n);
+    int nSlot = 0;
     UINT from = 0, to = 0;
+    auto string = [&]() {
+        if (!r.String(from, to))
+            return false;
+        slot(nSlot++, from, to);
+        return true;
+    };
+    auto strings = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            if (!string())
+                return false;
+        return true;
+    };
+    auto list = [&](int nItemSize) {
+        const UINT at = r.Position();
+        if (!r.List(nItemSize))
+            return false;
+        slot(nSlot++, at, r.Position());
+        return true;
+    };
     // Current address: post code, address, note.
-    if (!r.Strings(3))
+    if (!strings(3))
         return false;
     // Home: the address twice (a reader keeps the second, so both must agree to be written back
     // the same), then the rest.
-    UINT firstFrom = 0, firstTo = 0;
-    if (!r.String(firstFrom, firstTo) || !r.Strings(4) || !r.String(from, to))
+    if (!string())
+        return false;
+    const UINT firstFrom = from, firstTo = to;
+    if (!strings(4) || !string())
         return false;
     if (to - from != firstTo - firstFrom || std::memcmp(p + from, p + firstFrom, to - from) != 0)
         return false;
-    if (!r.Strings(3) || !r.List(1) || !r.List(1))
+    if (!strings(3) || !list(1) || !list(1))
         return false;
     // Personal: pager, name, four texts, three words, the birthday, seven lists.
-    if (!r.Strings(1))
+    if (!strings(1))
         return false;
     out.nNameFrom = r.Position();
-    if (!r.String(from, to))
-        return false;
+    if (bNamed) {
+        if (!string())
+            return false;
+    } else {
+        from = to = out.nNameFrom;
+        slot(nSlot++, from, to);
+    }
     out.nNameBytes = from;
     out.nNameTo = to;
     DWORD reserved = 0;
-    if (!r.Strings(4) || !r.Dword(out.dwSexPicture) || !r.Dword(reserved) || !r.Dword(out.dwLink))
+    if (!strings(4) || !r.Dword(out.dwSexPicture) || !r.Dword(reserved) || !r.Dword(out.dwLink))
         return false;
     for (DWORD& d : out.birthday)
         if (!r.Dword(d))
             return false;
+    if (bHeadOnly) {
+        out.nEnd = n;
+        return true;
+    }
     for (int nItemSize : {1, 2, 1, 1, 2, 1, 1}) // e-mail, ICQ, mobiles, phones, QQ, homepage, web
-        if (!r.List(nItemSize))
+        if (!list(nItemSize))
             return false;
     // Other: the note and the certificates.
-    if (!r.Strings(1) || !r.Certificates())
+    if (!strings(1))
         return false;
+    const UINT certificatesAt = r.Position();
+    if (!r.Certificates())
+        return false;
+    slot(nSlot++, certificatesAt, r.Position());
     // Work: ten texts and five lists.
-    if (!r.Strings(10))
+    if (!strings(10))
         return false;
     for (int i = 0; i < 5; ++i)
-        if (!r.List(1))
+        if (!list(1))
             return false;
     // The extra texts: a list of single strings.
-    if (!r.List(1))
+    if (!list(1))
         return false;
     out.nEnd = r.Position();
-    return true;
+    return nSlot == kStoredSlots;
+}
+
+bool ScanStoredDetails(const BYTE* p, UINT n, SStoredDetails& out) {
+    return WalkStoredDetails(p, n, true, out, SIgnoreSlots());
+}
+
+// The members of a record that hold the stored values, slot by slot (null for the home
+// address's first copy, which a reader drops).
+void StoredMembers(_CPersonInfo& info, const void* (&members)[kStoredSlots]) {
+    SPersonHomeBlock& home = info.m_home;
+    SPersonalBlock& personal = info.m_personal;
+    SPersonWorkBlock& work = info.m_work;
+    const void* const order[kStoredSlots] = {
+        &info.m_address.strPostCode, &info.m_address.strAddress, &info.m_address.strNote,
+        nullptr, &home.strCountry, &home.strProvince, &home.strCity, &home.strPostCode,
+        &home.strAddress, &home.strSpouse, &home.strCustom, &home.strMembers, &home.phones,
+        &home.faxes,
+        &personal.strPager, personal.pName, &personal.strNickname, &personal.strHobby,
+        &personal.strSpeciality, &personal.strCustom, &personal.email, &personal.icq,
+        &personal.mobiles, &personal.phones, &personal.qq, &personal.homepage, &personal.web,
+        &info.m_other.strNote, &info.m_other.certificates,
+        &work.strCompany, &work.strCountry, &work.strProvince, &work.strCity, &work.strPostCode,
+        &work.strAddress, &work.strTitle, &work.strDepartment, &work.strOffice, &work.strCustom,
+        &work.dormPhones, &work.phones, &work.faxes, &work.email, &work.homepage,
+        &info.m_extra};
+    std::copy(std::begin(order), std::end(order), std::begin(members));
 }
 
 BYTE FoldByte(BYTE c) {
@@ -186,15 +274,25 @@ bool DecimalContains(int n, const char* piece) {
 
 } // namespace
 
-BOOL _CPerson::LoadPacked(CArchive& ar) {
+BOOL _CPerson::LoadPacked(CArchive& ar, UINT nOwnLength) {
     const BYTE* p = nullptr;
-    UINT n = ar.PeekBuffered(p, 0);
     SStoredDetails found;
-    if (!ScanStoredDetails(p, n, found)) {
-        // The details may only run past the buffered bytes: look again with the buffer full.
-        n = ar.PeekBuffered(p, ~0u);
-        if (!ScanStoredDetails(p, n, found))
-            return FALSE;
+    const bool bOwn = nOwnLength != 0 && nOwnLength < 0xFFFE &&
+                      ar.PeekBuffered(p, nOwnLength) >= nOwnLength &&
+                      WalkStoredDetails(p, nOwnLength, true, found, SIgnoreSlots(), true);
+    assert(!bOwn || [&] {
+        SStoredDetails whole;
+        return ScanStoredDetails(p, nOwnLength, whole) && whole.nEnd == found.nEnd &&
+               whole.nNameFrom == found.nNameFrom && whole.nNameTo == found.nNameTo;
+    }());
+    if (!bOwn) {
+        UINT n = ar.PeekBuffered(p, 0);
+        if (!ScanStoredDetails(p, n, found)) {
+            // The details may only run past the buffered bytes: look again with the buffer full.
+            n = ar.PeekBuffered(p, ~0u);
+            if (!ScanStoredDetails(p, n, found))
+                return FALSE;
+        }
     }
     const UINT nameLength = found.nNameTo - found.nNameBytes;
     m_strName = CString(reinterpret_cast<const char*>(p + found.nNameBytes), (int)nameLength);
@@ -204,12 +302,9 @@ BOOL _CPerson::LoadPacked(CArchive& ar) {
     std::memcpy(pKept + found.nNameFrom, p + found.nNameTo, found.nEnd - found.nNameTo);
     m_dwPackedSexPicture = found.dwSexPicture;
     m_nPackedLink = static_cast<int>(found.dwLink);
-    // Read by the birthday's own reader, so that it is exactly what the details would hold.
-    CMemFile file(const_cast<BYTE*>(reinterpret_cast<const BYTE*>(found.birthday)),
-                  sizeof found.birthday);
-    CArchive birthdayAr(&file, CArchive::load, 128);
-    m_packedBirthday.Serialize(birthdayAr);
-    birthdayAr.Close();
+    // Read as the birthday's own reader reads its stored words, so that it is exactly what the
+    // details would hold.
+    m_packedBirthday.SetStored(found.birthday[0], found.birthday[1], found.birthday[2]);
     ar.SkipBuffered(found.nEnd);
     return TRUE;
 }
@@ -238,13 +333,49 @@ BOOL _CPerson::PackDetails() {
         m_pInfo->Serialize(ar);
         ar.Close();
     }
+    const UINT nImage = static_cast<UINT>(image.GetLength());
     image.SeekToBegin();
     CArchive ar(&image, CArchive::load, sizeof buffer, buffer);
-    const BOOL bPacked = LoadPacked(ar);
+    const BOOL bPacked = LoadPacked(ar, nImage);
     ar.Abort();
-    if (bPacked)
-        m_pInfo.reset(); // the name it was bound to stays in the node
+    if (bPacked) {
+        // The name it was bound to stays in the node. The record's memory serves the next
+        // contact this thread makes details for.
+        _CPersonInfo* pInfo = m_pInfo.release();
+        pInfo->~_CPersonInfo();
+        KeepInfoMemory(pInfo);
+    }
     return bPacked;
+}
+
+namespace {
+
+// The memory of one record, given up by the thread's last packing.
+struct SSpareInfoMemory {
+    void* p = nullptr;
+    ~SSpareInfoMemory() { ::operator delete(p); }
+};
+
+thread_local SSpareInfoMemory t_spareInfo;
+
+} // namespace
+
+void _CPerson::KeepInfoMemory(void* p) {
+    ::operator delete(t_spareInfo.p);
+    t_spareInfo.p = p;
+}
+
+std::unique_ptr<_CPersonInfo> _CPerson::NewInfo() {
+    void* p = t_spareInfo.p;
+    if (p == nullptr)
+        return std::make_unique<_CPersonInfo>();
+    t_spareInfo.p = nullptr;
+    try {
+        return std::unique_ptr<_CPersonInfo>(new (p) _CPersonInfo());
+    } catch (...) {
+        ::operator delete(p);
+        throw;
+    }
 }
 
 void _CPerson::StorePacked(CArchive& ar) const {
@@ -281,4 +412,149 @@ BOOL _CPerson::PackedMayContain(LPCTSTR lpszText) const {
          DecimalContains(static_cast<int>(m_dwPackedSexPicture >> 2), lpszText)))
         return TRUE;
     return ContainsFolded(m_packed.Get(), m_packed.Size(), lpszText, m);
+}
+
+namespace {
+
+// Where a search finds one field of kept details.
+struct SPackedField {
+    enum Source : BYTE { NONE, SLOT, NAME, SEX, PICTURE };
+    BYTE source = NONE; // NONE: no field, or one no text can match (a date)
+    BYTE nSlot = 0;
+    BYTE nItemSize = 0;
+    int nKind = FIELD_NONE;
+};
+
+// Every (group, bit) pair of a search, groups in search order, placed as a record's own look-up
+// places it.
+struct SPackedFieldTable {
+    SPackedField fields[kPersonGroupCount][32];
+};
+
+// Null when a field lies where the stored form has no place known here: searches then read the
+// whole record.
+const SPackedFieldTable* PackedFieldTable() {
+    static const std::unique_ptr<SPackedFieldTable> s_table = []() {
+        auto table = std::make_unique<SPackedFieldTable>();
+        _CPersonInfo proto;
+        const void* members[kStoredSlots];
+        StoredMembers(proto, members);
+        for (int g = 0; g < kPersonGroupCount; ++g) {
+            for (int b = 0; b < 32; ++b) {
+                SPackedField& field = table->fields[g][b];
+                int nKind = FIELD_NONE;
+                void* pData = proto.Lookup(kPersonGroupOrder[g], (int)(1u << b), nKind);
+                field.nKind = nKind;
+                if (pData == nullptr)
+                    continue;
+                if (nKind == FIELD_INT) {
+                    if (pData == &proto.m_personal.nSex)
+                        field.source = SPackedField::SEX;
+                    else if (pData == &proto.m_personal.nPicture)
+                        field.source = SPackedField::PICTURE;
+                    else
+                        return std::unique_ptr<SPackedFieldTable>();
+                    continue;
+                }
+                if (nKind != FIELD_TEXT && nKind != FIELD_MULTI_VALUE &&
+                    nKind != FIELD_CERTIFICATES)
+                    continue; // dates and times never match a text
+                const void* const* at = std::find(std::begin(members), std::end(members), pData);
+                if (at == std::end(members))
+                    return std::unique_ptr<SPackedFieldTable>();
+                field.nSlot = static_cast<BYTE>(at - std::begin(members));
+                field.source = field.nSlot == kStoredNameSlot ? SPackedField::NAME
+                                                              : SPackedField::SLOT;
+                if (nKind == FIELD_MULTI_VALUE)
+                    field.nItemSize =
+                        static_cast<BYTE>(static_cast<CXStringList*>(pData)->GetItemSize());
+            }
+        }
+        return table;
+    }();
+    return s_table.get();
+}
+
+} // namespace
+
+BOOL _CPerson::SearchPacked(LPCTSTR lpszText, const DWORD* pMasks, CSearchItemArray& hits,
+                            BOOL bMatchCase, BOOL& bFound) const {
+    const SPackedFieldTable* pTable = PackedFieldTable();
+    const size_t m = std::strlen(lpszText);
+    if (pTable == nullptr || m == 0)
+        return FALSE;
+    const BYTE* p = m_packed.Get();
+    SStoredDetails details;
+    SStoredSlots slots;
+    auto place = [&slots](int n, UINT from, UINT to) {
+        slots.from[n] = from;
+        slots.to[n] = to;
+    };
+    if (!WalkStoredDetails(p, m_packed.Size(), false, details, place) ||
+        details.nNameFrom != m_nPackedNameAt)
+        return FALSE;
+    // Each field is tried as the record's search would try it, in the same order; a value is
+    // only read out of the bytes when they may hold the text.
+    bFound = FALSE;
+    const bool bDecimal = IsDecimalPiece(lpszText);
+    alignas(8) BYTE buffer[512];
+    for (int g = 0; g < kPersonGroupCount; ++g) {
+        const int nGroup = kPersonGroupOrder[g];
+        for (int b = 0; b < 32; ++b) {
+            const int nBit = (int)(1u << b);
+            if ((pMasks[g] & (DWORD)nBit) == 0)
+                continue;
+            const SPackedField& field = pTable->fields[g][b];
+            BOOL bHit = FALSE;
+            switch (field.source) {
+            case SPackedField::NONE:
+                break;
+            case SPackedField::NAME:
+                bHit = SearchFieldValue(const_cast<CString*>(&m_strName), field.nKind, lpszText,
+                                        bMatchCase, hits, nGroup, nBit);
+                break;
+            case SPackedField::SEX:
+            case SPackedField::PICTURE: {
+                if (!bDecimal)
+                    break; // a number's text holds nothing else
+                int value = field.source == SPackedField::SEX
+                                ? static_cast<int>(m_dwPackedSexPicture & 3)
+                                : static_cast<int>(m_dwPackedSexPicture >> 2);
+                bHit = SearchFieldValue(&value, field.nKind, lpszText, bMatchCase, hits, nGroup,
+                                        nBit);
+                break;
+            }
+            case SPackedField::SLOT: {
+                const BYTE* at = p + slots.from[field.nSlot];
+                const UINT length = slots.to[field.nSlot] - slots.from[field.nSlot];
+                if (!ContainsFolded(at, length, lpszText, m))
+                    break;
+                if (field.nKind == FIELD_TEXT) {
+                    CString value(reinterpret_cast<const char*>(at), static_cast<int>(length));
+                    bHit = SearchFieldValue(&value, field.nKind, lpszText, bMatchCase, hits,
+                                            nGroup, nBit);
+                    break;
+                }
+                CMemFile file(const_cast<BYTE*>(at), length);
+                CArchive ar(&file, CArchive::load, sizeof buffer, buffer);
+                if (field.nKind == FIELD_MULTI_VALUE) {
+                    CXStringList list(field.nItemSize);
+                    list.Serialize(ar);
+                    bHit = SearchFieldValue(&list, field.nKind, lpszText, bMatchCase, hits,
+                                            nGroup, nBit);
+                } else {
+                    CCertificateList certificates;
+                    certificates.Serialize(ar);
+                    bHit = SearchFieldValue(&certificates, field.nKind, lpszText, bMatchCase,
+                                            hits, nGroup, nBit);
+                }
+                ar.Close();
+                break;
+            }
+            }
+            if (bHit)
+                bFound = TRUE;
+        }
+    }
+    return TRUE;
 }

@@ -65,6 +65,18 @@ std::unique_ptr<_CPerson> Loaded(const Bytes& bytes, bool bDetailsFirst) {
     return p;
 }
 
+// The same hits in the same order.
+void ExpectSameHits(const CSearchItemArray& keptHits, const CSearchItemArray& readHits) {
+    ASSERT_EQ(keptHits.GetSize(), readHits.GetSize());
+    for (int i = 0; i < keptHits.GetSize(); ++i) {
+        EXPECT_EQ(keptHits[i].nGroup, readHits[i].nGroup);
+        EXPECT_EQ(keptHits[i].nField, readHits[i].nField);
+        EXPECT_EQ(keptHits[i].nValue, readHits[i].nValue);
+        EXPECT_EQ(keptHits[i].nPart, readHits[i].nPart);
+        EXPECT_EQ(keptHits[i].nPos, readHits[i].nPos);
+    }
+}
+
 TEST(KeptDetails, SaveWritesWhatFieldByFieldReadingWouldWrite) {
     for (const StoredCase& c : StoredCases()) {
         SCOPED_TRACE(c.name);
@@ -126,20 +138,112 @@ TEST(KeptDetails, SearchFindsWhatFieldByFieldDetailsFind) {
             keptHits.Add(SSearchItemInfo{}); // a search replaces what the list held
             EXPECT_EQ(kept->Search(c.text, c.masks, keptHits, c.bMatchCase),
                       read->Search(c.text, c.masks, readHits, c.bMatchCase));
-            ASSERT_EQ(keptHits.GetSize(), readHits.GetSize());
-            for (int i = 0; i < keptHits.GetSize(); ++i) {
-                EXPECT_EQ(keptHits[i].nGroup, readHits[i].nGroup);
-                EXPECT_EQ(keptHits[i].nField, readHits[i].nField);
-                EXPECT_EQ(keptHits[i].nValue, readHits[i].nValue);
-                EXPECT_EQ(keptHits[i].nPart, readHits[i].nPart);
-                EXPECT_EQ(keptHits[i].nPos, readHits[i].nPos);
-            }
+            ExpectSameHits(keptHits, readHits);
         }
         // Renamed while kept: the search sees the new name only.
         kept->SetName("王五");
         CSearchItemArray hits;
         EXPECT_TRUE(kept->Search("王五", kAll, hits, FALSE));
         EXPECT_FALSE(kept->Search("张三", kNamesOnly, hits, FALSE));
+    }
+}
+
+// Every field of every kind holds texts of its own, so that a search of kept details, which
+// looks only at the values whose bytes may hold the text, must place each hit in the field,
+// value, part and position the whole record gives, in the same order.
+TEST(KeptDetails, SearchOfEveryFieldFindsWhatTheWholeRecordFinds) {
+    _CPerson p("Mk00\x81\x41", TRUE); // 丄: a double-byte character whose trail byte is 'A'
+    _CPersonInfo& info = p.GetInfo();
+    int nMarker = 1;
+    for (int g = 0; g < kPersonGroupCount; ++g) {
+        for (int b = 0; b < 32; ++b) {
+            int nKind = 0;
+            void* pData = info.Lookup(kPersonGroupOrder[g], (int)(1u << b), nKind);
+            if (pData == nullptr || pData == &info.Name())
+                continue;
+            CString marker;
+            marker.Format("Mk%02d", nMarker++);
+            if (nKind == FIELD_TEXT) {
+                *static_cast<CString*>(pData) = "\xB5\xD8" + marker + "\x81\x41"; // 地..丄
+            } else if (nKind == FIELD_MULTI_VALUE) {
+                auto& list = *static_cast<CXStringList*>(pData);
+                contacts_test::AddValue(list, "x", marker + "a");
+                contacts_test::AddValue(list, marker + "b\nMK note", marker + "c");
+            } else if (nKind == FIELD_CERTIFICATES) {
+                static_cast<CCertificateList*>(pData)->AddTail(
+                    SCertificate{marker + "t", "12" + marker, "\x81\x41" + marker});
+            }
+        }
+    }
+    info.m_personal.nSex = 1;
+    info.m_personal.nPicture = 23;
+    // Two values stored one after the other whose bytes run on into each other: the second's
+    // length prefix is the byte '1', so the stored bytes read 人民路12号 across the two.
+    info.m_home.strCountry = "人民路";
+    info.m_home.strProvince = "2号";
+    info.m_home.strProvince += CString('x', '1' - info.m_home.strProvince.GetLength());
+    ASSERT_EQ(info.m_home.strProvince.GetLength(), '1');
+    const Bytes stored = smstest::Store(p);
+    auto kept = Loaded(stored, false);
+    auto read = Loaded(stored, true);
+
+    static const DWORD kAll[kPersonGroupCount] = {~0u, ~0u, ~0u, ~0u, ~0u};
+    static const DWORD kSome[kPersonGroupCount] = {0x0000A0A5u, 0x30u, 0x8F0Fu, 0x5u, 0x2u};
+    std::vector<CString> texts = {"mk",   "MK",  "Mk",         "a",   "A",  "\x81\x41",
+                                  "1",    "23",  "2",          "-",   "12", "人民路12号",
+                                  "人民路", "2号", "\xB5\xD8mk0", "note", "\x41M"};
+    for (int i = 0; i <= nMarker; ++i) {
+        CString marker;
+        marker.Format("mk%02d", i);
+        texts.push_back(marker);
+        marker.MakeUpper();
+        texts.push_back(marker + "C");
+    }
+    for (const DWORD* masks : {kAll, kSome}) {
+        for (const CString& text : texts) {
+            for (BOOL bMatchCase : {FALSE, TRUE}) {
+                SCOPED_TRACE(testing::Message() << text.GetString() << " case " << bMatchCase
+                                                << (masks == kAll ? " all" : " some"));
+                CSearchItemArray keptHits, readHits;
+                EXPECT_EQ(kept->Search(text, masks, keptHits, bMatchCase),
+                          read->Search(text, masks, readHits, bMatchCase));
+                ExpectSameHits(keptHits, readHits);
+            }
+        }
+    }
+    // The searches left the kept details as they were.
+    EXPECT_EQ(smstest::Store(*kept), stored);
+}
+
+// Packing the details a contact holds (as an import does) keeps exactly what a save writes, at
+// the lengths where a value's length prefix changes and where the details outgrow the packing's
+// buffer; details longer than that, or holding a value too long for the kept form, stay as they
+// are. The next contact made on the thread starts from empty details.
+TEST(KeptDetails, PackingKeepsWhatASaveWrites) {
+    for (int length : {0, 0xFE, 0xFF, 4096, 0xFFFD, 0xFFFE, 0x10000}) {
+        SCOPED_TRACE(length);
+        _CPerson p("张三");
+        FillEveryKind(p);
+        p.GetInfo().m_work.strCustom = CString('w', length); // stored after the birthday
+        p.GetInfo().m_home.strCustom = CString('h', length / 2); // stored before the name
+        const Bytes expected = smstest::Store(p);
+        const BOOL bPacked = p.PackDetails();
+        if (length <= 0xFF)
+            EXPECT_TRUE(bPacked);
+        if (length >= 0xFFFE)
+            EXPECT_FALSE(bPacked);
+        EXPECT_EQ(smstest::Store(p), expected);
+
+        _CPerson next("李四"), fresh("李四");
+        next.GetInfo().m_personal.strHobby = "书法"; // made where the packed record was
+        fresh.GetInfo().m_personal.strHobby = "书法"; // made anew
+        fresh.SetModifiedTime(next.GetModifiedTime());
+        EXPECT_EQ(smstest::Store(next), smstest::Store(fresh));
+
+        EXPECT_EQ(p.GetBirthday(), p.GetInfo().m_personal.birthday);
+        EXPECT_EQ(p.GetInfo().m_work.strCustom.GetLength(), length);
+        EXPECT_STREQ(p.GetName(), "张三");
+        EXPECT_EQ(smstest::Store(p), expected);
     }
 }
 
