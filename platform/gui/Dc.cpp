@@ -44,6 +44,9 @@ struct HGDIOBJ__ {
     LOGBRUSH brush{};
     QImage pattern;
     LOGFONT font{};
+    // The font as Qt draws it, made from `font` and the application font it was made with.
+    std::optional<QFont> qfont;
+    QFont qfontBase;
     QImage image;
     bool mono = false;
     QRegion region;
@@ -375,6 +378,11 @@ QFont AfxQFont(HFONT hFont) {
     QFont f = QApplication::font();
     if (!hFont || hFont->kind != GdiKind::Font)
         return f;
+    // Made once for the object (whose description never changes) and the application font:
+    // every drawing call of a window asks for its font.
+    if (hFont->qfont && hFont->qfontBase == f)
+        return *hFont->qfont;
+    hFont->qfontBase = f;
     const LOGFONT& lf = hFont->font;
     QString face = AfxToQt(lf.lfFaceName);
     // The Windows Chinese and dialog faces are all drawn with the installed Chinese face; Qt's
@@ -404,6 +412,7 @@ QFont AfxQFont(HFONT hFont) {
     f.setStrikeOut(lf.lfStrikeOut != 0);
     if (lf.lfQuality == 3)
         f.setStyleStrategy(QFont::NoAntialias);
+    hFont->qfont = f;
     return f;
 }
 
