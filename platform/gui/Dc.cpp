@@ -1499,27 +1499,27 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
     const QRect srcRect =
         QRect(QPoint(xSrc, ySrc) + s.org, QSize(nSrcWidth, nSrcHeight)).normalized();
     const QSize dstSize = QRect(x, y, nWidth, nHeight).normalized().size();
-    QImage part;
-    if (!srcMono && !dstMono && dwRop != MERGECOPY && nWidth >= 0 && nHeight >= 0 &&
-        nSrcWidth >= 0 && nSrcHeight >= 0 && srcRect.size() != dstSize &&
-        s.surface->depth() == 32 && s.surface->rect().contains(srcRect)) {
-        // Stretching (a part of) a large picture, a photo fitted into a window: scaled straight
-        // from the source's pixels, which are never copied whole.
-        const QImage view(s.surface->constScanLine(srcRect.top()) + (size_t)srcRect.left() * 4,
-                          srcRect.width(), srcRect.height(), s.surface->bytesPerLine(),
-                          s.surface->format());
-        part = view.scaled(dstSize, Qt::IgnoreAspectRatio,
-                           m_d->stretch == HALFTONE ? Qt::SmoothTransformation
-                                                    : Qt::FastTransformation);
-    } else if (!srcMono && !dstMono && dwRop != MERGECOPY && nWidth >= 0 && nHeight >= 0 &&
-               nSrcWidth >= 0 && nSrcHeight >= 0 && s.surface != m_d->surface &&
-               s.surface->depth() == 32 && s.surface->rect().contains(srcRect)) {
-        // A plain copy into another surface, a buffered window's picture put on the screen:
-        // drawn straight from the source's pixels, which nothing below changes, instead of from
-        // a copy of them.
-        part = QImage(s.surface->constScanLine(srcRect.top()) + (size_t)srcRect.left() * 4,
+    // A colour picture whose pixels need no changing below (no mask, pattern or mirroring) is
+    // read where it lies, through a view of the source's own pixels.
+    const bool bReadInPlace = !srcMono && !dstMono && dwRop != MERGECOPY && nWidth >= 0 &&
+                              nHeight >= 0 && nSrcWidth >= 0 && nSrcHeight >= 0 &&
+                              s.surface->depth() == 32 && s.surface->rect().contains(srcRect);
+    auto sourceView = [&] {
+        return QImage(s.surface->constScanLine(srcRect.top()) + (size_t)srcRect.left() * 4,
                       srcRect.width(), srcRect.height(), s.surface->bytesPerLine(),
                       s.surface->format());
+    };
+    QImage part;
+    if (bReadInPlace && srcRect.size() != dstSize) {
+        // Stretching (a part of) a large picture, a photo fitted into a window: scaled straight
+        // from the source's pixels, which are never copied whole.
+        part = sourceView().scaled(dstSize, Qt::IgnoreAspectRatio,
+                                   m_d->stretch == HALFTONE ? Qt::SmoothTransformation
+                                                            : Qt::FastTransformation);
+    } else if (bReadInPlace && s.surface != m_d->surface) {
+        // A plain copy into another surface, a buffered window's picture put on the screen:
+        // drawn straight from the source's pixels instead of from a copy of them.
+        part = sourceView();
     } else {
         if (s.painter && s.ownsPainter)
             s.painter->end();
