@@ -313,20 +313,17 @@ void CColumnTreeCtrl::SetItemTexts(HTREEITEM item,
                                    std::initializer_list<std::pair<int, const char*>> cells) {
     const CString old = m_tree.GetItemText(item);
     CString text;
-    // The old row's parts are taken in turn: `start` is where part i begins, -1 past the last.
-    int start = 0;
     for (int i = 0; i < GetColumnCount(); ++i) {
-        const int tab = start < 0 ? -1 : old.Find('\t', start);
+        // A column given twice takes its last text.
         const std::pair<int, const char*>* given = nullptr;
         for (const auto& cell : cells)
             if (cell.first == i)
                 given = &cell;
         if (given != nullptr)
             text += given->second != nullptr ? given->second : "";
-        else if (start >= 0)
-            text += old.Mid(start, (tab < 0 ? old.GetLength() : tab) - start);
+        else
+            text += ColumnTreeTextPart(old, i);
         text += '\t';
-        start = tab < 0 ? -1 : tab + 1;
     }
     m_tree.SetItemText(item, text);
 }
