@@ -155,7 +155,7 @@ _CPerson::~_CPerson() {
 
 _CPersonInfo& _CPerson::Info() const {
     if (m_pInfo == nullptr) {
-        std::unique_ptr<_CPersonInfo> pInfo = NewInfo();
+        auto pInfo = std::make_unique<_CPersonInfo>();
         if (!m_packed.IsNull())
             DecodePacked(*pInfo);
         else

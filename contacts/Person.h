@@ -165,11 +165,6 @@ private:
     // searching a large book then cost little more than those bytes. Unread and never stored,
     // the details are the empty ones of a new contact.
     _CPersonInfo& Info() const;
-    // A new record, made in the memory the thread's last packing gave up when there is such
-    // memory: an import makes and packs the details of one contact after another.
-    static std::unique_ptr<_CPersonInfo> NewInfo();
-    // Keeps the memory of a record destroyed in place (allocated as a _CPersonInfo) for NewInfo.
-    static void KeepInfoMemory(void* p);
     // Takes the stored details as they are when they are in the form a save writes back
     // unchanged; FALSE, with nothing read, otherwise.
     // nOwnLength: the length of details PackDetails has just written, the only bytes to read.

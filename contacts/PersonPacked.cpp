@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "contacts/FieldOps.h"
@@ -338,44 +337,9 @@ BOOL _CPerson::PackDetails() {
     CArchive ar(&image, CArchive::load, sizeof buffer, buffer);
     const BOOL bPacked = LoadPacked(ar, nImage);
     ar.Abort();
-    if (bPacked) {
-        // The name it was bound to stays in the node. The record's memory serves the next
-        // contact this thread makes details for.
-        _CPersonInfo* pInfo = m_pInfo.release();
-        pInfo->~_CPersonInfo();
-        KeepInfoMemory(pInfo);
-    }
+    if (bPacked)
+        m_pInfo.reset(); // the name it was bound to stays in the node
     return bPacked;
-}
-
-namespace {
-
-// The memory of one record, given up by the thread's last packing.
-struct SSpareInfoMemory {
-    void* p = nullptr;
-    ~SSpareInfoMemory() { ::operator delete(p); }
-};
-
-thread_local SSpareInfoMemory t_spareInfo;
-
-} // namespace
-
-void _CPerson::KeepInfoMemory(void* p) {
-    ::operator delete(t_spareInfo.p);
-    t_spareInfo.p = p;
-}
-
-std::unique_ptr<_CPersonInfo> _CPerson::NewInfo() {
-    void* p = t_spareInfo.p;
-    if (p == nullptr)
-        return std::make_unique<_CPersonInfo>();
-    t_spareInfo.p = nullptr;
-    try {
-        return std::unique_ptr<_CPersonInfo>(new (p) _CPersonInfo());
-    } catch (...) {
-        ::operator delete(p);
-        throw;
-    }
 }
 
 void _CPerson::StorePacked(CArchive& ar) const {

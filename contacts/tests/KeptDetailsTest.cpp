@@ -218,7 +218,7 @@ TEST(KeptDetails, SearchOfEveryFieldFindsWhatTheWholeRecordFinds) {
 // Packing the details a contact holds (as an import does) keeps exactly what a save writes, at
 // the lengths where a value's length prefix changes and where the details outgrow the packing's
 // buffer; details longer than that, or holding a value too long for the kept form, stay as they
-// are. The next contact made on the thread starts from empty details.
+// are. A contact made after the packing starts from empty details.
 TEST(KeptDetails, PackingKeepsWhatASaveWrites) {
     for (int length : {0, 0xFE, 0xFF, 4096, 0xFFFD, 0xFFFE, 0x10000}) {
         SCOPED_TRACE(length);
@@ -235,7 +235,7 @@ TEST(KeptDetails, PackingKeepsWhatASaveWrites) {
         EXPECT_EQ(smstest::Store(p), expected);
 
         _CPerson next("李四"), fresh("李四");
-        next.GetInfo().m_personal.strHobby = "书法"; // made where the packed record was
+        next.GetInfo().m_personal.strHobby = "书法"; // made after the packing
         fresh.GetInfo().m_personal.strHobby = "书法"; // made anew
         fresh.SetModifiedTime(next.GetModifiedTime());
         EXPECT_EQ(smstest::Store(next), smstest::Store(fresh));
