@@ -609,22 +609,17 @@ BOOL _CPerson::MergeFields(_CPerson* pSource, const DWORD* pMasks, int nMode, DW
     if (pMasks == nullptr)
         return FALSE;
     BOOL bChanged = FALSE;
-    for (int g = 0; g < kPersonGroupCount; ++g) {
-        for (int b = 0; b < 32; ++b) {
-            DWORD bit = 1u << b;
-            if ((pMasks[g] & bit) == 0)
-                continue;
-            int nField = GetPersonFieldAt(kPersonGroupOrder[g], (int)bit);
-            if (nField < 0)
-                continue;
-            void* pValue = nullptr;
-            int nKind = 0;
-            if (nMode != MODE_CLEAR && pSource != nullptr)
-                pValue = pSource->GetFieldData(nField, nKind);
-            if (ApplyFieldValue(nField, pValue, nKind, nMode, dwFlags))
-                bChanged = TRUE;
-        }
-    }
+    ForEachMaskedField(pMasks, [&](int, int, int nGroup, int nBit) {
+        int nField = GetPersonFieldAt(nGroup, nBit);
+        if (nField < 0)
+            return;
+        void* pValue = nullptr;
+        int nKind = 0;
+        if (nMode != MODE_CLEAR && pSource != nullptr)
+            pValue = pSource->GetFieldData(nField, nKind);
+        if (ApplyFieldValue(nField, pValue, nKind, nMode, dwFlags))
+            bChanged = TRUE;
+    });
     if (bChanged)
         m_timeModified = CTime::GetCurrentTime();
     return bChanged;
@@ -660,20 +655,13 @@ BOOL _CPerson::Search(LPCTSTR lpszText, const DWORD* pMasks, CSearchItemArray& h
 BOOL _CPerson::SearchDetails(_CPersonInfo& info, LPCTSTR lpszText, const DWORD* pMasks,
                              CSearchItemArray& hits, BOOL bMatchCase) {
     BOOL bFound = FALSE;
-    for (int g = 0; g < kPersonGroupCount; ++g) {
-        const int nGroup = kPersonGroupOrder[g];
-        for (int b = 0; b < 32; ++b) {
-            const int nBit = (int)(1u << b);
-            if ((pMasks[g] & (DWORD)nBit) == 0)
-                continue;
-            int nKind = 0;
-            void* pData = info.Lookup(nGroup, nBit, nKind);
-            if (pData == nullptr)
-                continue;
-            if (SearchFieldValue(pData, nKind, lpszText, bMatchCase, hits, nGroup, nBit))
-                bFound = TRUE;
-        }
-    }
+    ForEachMaskedField(pMasks, [&](int, int, int nGroup, int nBit) {
+        int nKind = 0;
+        void* pData = info.Lookup(nGroup, nBit, nKind);
+        if (pData != nullptr &&
+            SearchFieldValue(pData, nKind, lpszText, bMatchCase, hits, nGroup, nBit))
+            bFound = TRUE;
+    });
     return bFound;
 }
 

@@ -72,6 +72,17 @@ constexpr int kPersonGroupCount = 5;
 // The group bits in the order merges and searches walk them.
 extern const int kPersonGroupOrder[kPersonGroupCount];
 
+// Calls fn(g, b, nGroup, nBit) for each field that one mask per group selects: the groups in
+// kPersonGroupOrder (g their index there), each group's fields from its lowest bit (b) up. Every
+// walk of a contact's fields by masks goes in this order, so that two ways of searching a
+// contact report their hits alike.
+template <class Fn> void ForEachMaskedField(const DWORD* pMasks, Fn&& fn) {
+    for (int g = 0; g < kPersonGroupCount; ++g)
+        for (int b = 0; b < 32; ++b)
+            if ((pMasks[g] & (DWORD(1) << b)) != 0)
+                fn(g, b, kPersonGroupOrder[g], (int)(1u << b));
+}
+
 // A value marked kind 7 is plain text to be parsed into the field (see _CPerson::ApplyFieldValue).
 constexpr int kFieldKindPlainText = 7;
 

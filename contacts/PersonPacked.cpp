@@ -462,63 +462,57 @@ BOOL _CPerson::SearchPacked(LPCTSTR lpszText, const DWORD* pMasks, CSearchItemAr
     bFound = FALSE;
     const bool bDecimal = IsDecimalPiece(lpszText);
     alignas(8) BYTE buffer[512];
-    for (int g = 0; g < kPersonGroupCount; ++g) {
-        const int nGroup = kPersonGroupOrder[g];
-        for (int b = 0; b < 32; ++b) {
-            const int nBit = (int)(1u << b);
-            if ((pMasks[g] & (DWORD)nBit) == 0)
-                continue;
-            const SPackedField& field = pTable->fields[g][b];
-            BOOL bHit = FALSE;
-            switch (field.source) {
-            case SPackedField::NONE:
-                break;
-            case SPackedField::NAME:
-                bHit = SearchFieldValue(const_cast<CString*>(&m_strName), field.nKind, lpszText,
-                                        bMatchCase, hits, nGroup, nBit);
-                break;
-            case SPackedField::SEX:
-            case SPackedField::PICTURE: {
-                if (!bDecimal)
-                    break; // a number's text holds nothing else
-                int value = field.source == SPackedField::SEX
-                                ? static_cast<int>(m_dwPackedSexPicture & 3)
-                                : static_cast<int>(m_dwPackedSexPicture >> 2);
-                bHit = SearchFieldValue(&value, field.nKind, lpszText, bMatchCase, hits, nGroup,
-                                        nBit);
-                break;
-            }
-            case SPackedField::SLOT: {
-                const BYTE* at = p + slots.from[field.nSlot];
-                const UINT length = slots.to[field.nSlot] - slots.from[field.nSlot];
-                if (!ContainsFolded(at, length, lpszText, m))
-                    break;
-                if (field.nKind == FIELD_TEXT) {
-                    CString value(reinterpret_cast<const char*>(at), static_cast<int>(length));
-                    bHit = SearchFieldValue(&value, field.nKind, lpszText, bMatchCase, hits,
-                                            nGroup, nBit);
-                    break;
-                }
-                CMemFile file(const_cast<BYTE*>(at), length);
-                CArchive ar(&file, CArchive::load, sizeof buffer, buffer);
-                if (field.nKind == FIELD_MULTI_VALUE) {
-                    CXStringList list(field.nItemSize);
-                    list.Serialize(ar);
-                    bHit = SearchFieldValue(&list, field.nKind, lpszText, bMatchCase, hits,
-                                            nGroup, nBit);
-                } else {
-                    CCertificateList certificates;
-                    certificates.Serialize(ar);
-                    bHit = SearchFieldValue(&certificates, field.nKind, lpszText, bMatchCase,
-                                            hits, nGroup, nBit);
-                }
-                ar.Close();
-                break;
-            }
-            }
-            if (bHit)
-                bFound = TRUE;
+    ForEachMaskedField(pMasks, [&](int g, int b, int nGroup, int nBit) {
+        const SPackedField& field = pTable->fields[g][b];
+        BOOL bHit = FALSE;
+        switch (field.source) {
+        case SPackedField::NONE:
+            break;
+        case SPackedField::NAME:
+            bHit = SearchFieldValue(const_cast<CString*>(&m_strName), field.nKind, lpszText,
+                                    bMatchCase, hits, nGroup, nBit);
+            break;
+        case SPackedField::SEX:
+        case SPackedField::PICTURE: {
+            if (!bDecimal)
+                break; // a number's text holds nothing else
+            int value = field.source == SPackedField::SEX
+                            ? static_cast<int>(m_dwPackedSexPicture & 3)
+                            : static_cast<int>(m_dwPackedSexPicture >> 2);
+            bHit = SearchFieldValue(&value, field.nKind, lpszText, bMatchCase, hits, nGroup,
+                                    nBit);
+            break;
         }
-    }
+        case SPackedField::SLOT: {
+            const BYTE* at = p + slots.from[field.nSlot];
+            const UINT length = slots.to[field.nSlot] - slots.from[field.nSlot];
+            if (!ContainsFolded(at, length, lpszText, m))
+                break;
+            if (field.nKind == FIELD_TEXT) {
+                CString value(reinterpret_cast<const char*>(at), static_cast<int>(length));
+                bHit = SearchFieldValue(&value, field.nKind, lpszText, bMatchCase, hits,
+                                        nGroup, nBit);
+                break;
+            }
+            CMemFile file(const_cast<BYTE*>(at), length);
+            CArchive ar(&file, CArchive::load, sizeof buffer, buffer);
+            if (field.nKind == FIELD_MULTI_VALUE) {
+                CXStringList list(field.nItemSize);
+                list.Serialize(ar);
+                bHit = SearchFieldValue(&list, field.nKind, lpszText, bMatchCase, hits,
+                                        nGroup, nBit);
+            } else {
+                CCertificateList certificates;
+                certificates.Serialize(ar);
+                bHit = SearchFieldValue(&certificates, field.nKind, lpszText, bMatchCase,
+                                        hits, nGroup, nBit);
+            }
+            ar.Close();
+            break;
+        }
+        }
+        if (bHit)
+            bFound = TRUE;
+    });
     return TRUE;
 }
