@@ -1,11 +1,16 @@
 #include "core/Content.h"
 
 #include "core/Group.h"
+#include "core/QuillmarBaseDoc.h"
 
 IMPLEMENT_SERIAL(CContent, CObject, 1)
 
 CContent::CContent(LPCTSTR lpszName) {
     SetName(lpszName);
+}
+
+CContent::~CContent() {
+    CQuillmarBaseDoc::ForgetObject(this);
 }
 
 void CContent::Serialize(CArchive&) {}

@@ -16,7 +16,7 @@ class CContent : public CObject, public CGroupItem {
     DECLARE_SERIAL(CContent)
 public:
     explicit CContent(LPCTSTR lpszName = nullptr);
-    ~CContent() override = default;
+    ~CContent() override;
 
     // The base stores nothing: each record writes its own fields, its name included.
     void Serialize(CArchive& ar) override;

@@ -2,6 +2,7 @@
 
 #include "core/Checksum.h"
 #include "core/HanziString.h"
+#include "core/QuillmarBaseDoc.h"
 #include "platform/base/Collate.h"
 #include "platform/base/Archive.h"
 
@@ -118,6 +119,7 @@ CGroup::CGroup(LPCTSTR lpszName) : CObList(10), m_contents(256) {
 
 CGroup::~CGroup() {
     CGroup::RemoveAll();
+    CQuillmarBaseDoc::ForgetObject(this);
 }
 
 CGroupItem* CGroup::NodeOf(CObject* pChild) {

@@ -29,6 +29,12 @@ public:
     CObject* GetCurrentBoxObject() const { return m_pCurrentBox; }
     CObject* GetCurrentMessageObject() const { return m_pCurrentMessage; }
 
+    // Every open document lets go of the object wherever it holds it as its current object, box
+    // or message. Records and groups call it as they are destroyed, so that whatever path frees
+    // them (a box emptied, a box deleted, a message received into a full box, the clipboard), no
+    // document goes on pointing at freed memory.
+    static void ForgetObject(const CObject* pObject);
+
 protected:
     CView* m_pOwnerView = nullptr;
     CObject* m_pCurrentObject = nullptr;

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,42 @@ TEST(SenderDoc, FileSavedAndOpenedAgainHoldsTheSameAccountBoxesAndMessages) {
     _CSms* sms = root.GetSubBoxAt(0)->GetNextSms(pos);
     EXPECT_STREQ("晚上见", sms->m_strContent);
     EXPECT_EQ(_CSms::STATE_UNREAD, sms->GetState());
+}
+
+// Whatever frees the message or box a document shows, the document lets go of it, so that no
+// view reads freed memory on its next update; another document's current message stays.
+TEST(SenderDoc, ADocumentLetsGoOfItsCurrentMessageAndBoxWhenTheyAreFreed) {
+    struct Case {
+        const char* how;
+        bool boxGoes;
+        std::function<void(_CSmsBox& root, _CSmsBox& box, _CSms* sms)> free;
+    } cases[] = {
+        {"box emptied", false, [](_CSmsBox&, _CSmsBox& box, _CSms*) { box.DeleteAllSms(); }},
+        {"message deleted", false,
+         [](_CSmsBox&, _CSmsBox& box, _CSms* sms) { box.RemoveMessage(sms, TRUE); }},
+        {"box deleted", true,
+         [](_CSmsBox& root, _CSmsBox& box, _CSms*) { root.RemoveSubgroup(&box, TRUE); }},
+        {"whole tree emptied", true, [](_CSmsBox& root, _CSmsBox&, _CSms*) { root.RemoveAll(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        CSenderDoc doc, other;
+        _CSmsBox* box = doc.GetRootBox().AddSubBox("我的箱", _CSmsBox::BOX_USER);
+        auto* sms = new _CSms("问候");
+        box->AddSms(sms);
+        auto* kept = new _CSms("留下");
+        other.GetRootBox().GetSubBoxAt(0)->AddSms(kept);
+        doc.SetCurrentBox(box);
+        doc.SetCurrentMessage(sms);
+        other.SetCurrentBox(other.GetRootBox().GetSubBoxAt(0));
+        other.SetCurrentMessage(kept);
+
+        c.free(doc.GetRootBox(), *box, sms);
+        EXPECT_EQ(nullptr, doc.GetCurrentMessageObject());
+        EXPECT_EQ(c.boxGoes ? nullptr : static_cast<CObject*>(box), doc.GetCurrentBoxObject());
+        EXPECT_EQ(static_cast<CObject*>(kept), other.GetCurrentMessageObject());
+        EXPECT_NE(nullptr, other.GetCurrentBoxObject());
+    }
 }
 
 } // namespace

@@ -442,7 +442,12 @@ TEST_F(MsgViewsTest, ABoxThatChangesRefillsTheListSoNoRowOutlivesItsMessage) {
     FillOutbox();
     Show(Box(1));
     ASSERT_EQ(L().GetItemCount(), 3);
+    // The focused row's message is the document's current one; emptying the box frees it, and
+    // the document lets go of it before any view reads it again.
+    Focus(0);
+    ASSERT_NE(doc.GetCurrentMessageObject(), nullptr);
     Box(1).DeleteAllSms();
+    EXPECT_EQ(doc.GetCurrentMessageObject(), nullptr);
     doc.UpdateAllViews(nullptr);
     EXPECT_EQ(L().GetItemCount(), 0);
     SetDocCurrentBox(&doc, nullptr);
