@@ -27,7 +27,7 @@ TEST_F(FieldChoiceTest, DamagedListLosesFieldsTheSourceCannotPlace) {
     Init({0, 5, 999, -3, 47, 5, 13});
     EXPECT_EQ((std::vector<int>{0, 5, 13}), m_choice.GetChosen());
     const std::vector<int> available = m_choice.GetAvailable();
-    EXPECT_EQ(44u, available.size());
+    ASSERT_EQ(44u, available.size());
     EXPECT_EQ(1, available.front());
     EXPECT_EQ(46, available.back());
 }

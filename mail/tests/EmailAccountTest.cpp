@@ -592,6 +592,7 @@ TEST_F(EmailAccountTest, ComposeFramesAreOnePerMessageAndCloseByTheirAction) {
     // Keep: stored and filed by its state; opened again, the same frame comes forward.
     CEmailMessage* kept = NewMail("保存", 0);
     account->Compose(kept);
+    ASSERT_EQ(2u, frames.size());
     frames[1]->action = CIEmailComposeFrame::ActionKeep;
     EXPECT_EQ(frames[1].get(), account->Compose(kept));
     EXPECT_EQ(1, frames[1]->activations);

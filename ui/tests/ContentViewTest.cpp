@@ -162,7 +162,7 @@ TEST_F(ContentViewTest, InsertClampsTheIndexAndSelectionClampsAndTellsTheOwner) 
     EXPECT_EQ(owner.notes[0].second, (LPARAM)((7 << 16) | 0xFFFF));
     // The same selection again says nothing.
     EXPECT_EQ(view->SetCurSel(7), 7);
-    EXPECT_EQ(owner.notes.size(), 1u);
+    ASSERT_EQ(owner.notes.size(), 1u);
     EXPECT_EQ(view->SetCurSel(3), 7);
     EXPECT_EQ(owner.notes.back().second, (LPARAM)((3 << 16) | 7));
     // An item inserted above keeps the selection on its item.

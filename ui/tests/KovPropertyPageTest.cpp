@@ -79,7 +79,7 @@ TEST_F(KovPropertyPageTest, ChildPageIsUsableAndReportsOnlyTheFirstChange) {
     // The host saved: the next change is the first again.
     EXPECT_EQ(page.SetPageModified(FALSE, FALSE), 0);
     edit->SetWindowText("赵六");
-    EXPECT_EQ(host.reports.size(), 2u);
+    ASSERT_EQ(host.reports.size(), 2u);
     EXPECT_EQ(page.SetPageModified(FALSE, TRUE), 5);
     EXPECT_EQ(host.reports.back(), std::make_pair((WPARAM)3, (LPARAM)FALSE));
 

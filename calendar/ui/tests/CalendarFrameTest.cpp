@@ -238,7 +238,7 @@ TEST_F(CalendarFrameTest, DayInformationListsEverySection) {
     // Today: no line of days before or after; 2024 is a leap year.
     ASSERT_NE(Section("阳历 (今天)"), nullptr);
     const std::vector<std::string> solar = Lines(*Section("阳历 (今天)"));
-    EXPECT_EQ(solar.size(), 3u);
+    ASSERT_EQ(solar.size(), 3u);
     EXPECT_EQ(solar[1], "2024年是闰年");
     EXPECT_EQ(solar[2], "第75天/共366天");
     EXPECT_EQ(Lines(*Section("星期")), (std::vector<std::string>{"星期五 第11周"}));

@@ -109,7 +109,7 @@ TEST_F(ECCardViewsTest, AGroupShowsItsContactsInTheListsOwnColumns) {
     EXPECT_EQ(140, l.GetColumnWidth(1));
     manager.CloseAll();
     frame = nullptr;
-    EXPECT_EQ(2, sharedFields.GetSize());
+    ASSERT_EQ(2, sharedFields.GetSize());
     EXPECT_EQ(PF_EMAIL, sharedFields[1]);
     EXPECT_EQ(46, sharedWidths.GetSize());
     EXPECT_EQ(55, sharedWidths[PF_MOBILE]);

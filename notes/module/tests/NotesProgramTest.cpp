@@ -540,7 +540,7 @@ TEST_F(NotesProgramTest, TheFrameHearsOnceThatAnEditBeganAndTheTreeStaysUsable) 
     // The next edit is heard of again; leaving the page asks about it.
     g_frameNotices.clear();
     Type(o.editor, "x");
-    EXPECT_EQ(g_frameNotices.size(), 1u);
+    ASSERT_EQ(g_frameNotices.size(), 1u);
     EXPECT_EQ(g_frameNotices[0], (std::pair<WPARAM, LRESULT>{100, 1}));
     shown.clear();
     answers = {IDCANCEL};
@@ -1090,7 +1090,7 @@ TEST_F(NotesProgramTest, AVeryLongPageShowsItsProgressBeforeItIsParsed) {
 
     bool seen = false;
     CString caption;
-    Qt::CursorShape cursor = Qt::ArrowCursor;
+    ProgressShowWatch watch;
     auto* poll = new QTimer;
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [&, poll] {
@@ -1101,8 +1101,6 @@ TEST_F(NotesProgramTest, AVeryLongPageShowsItsProgressBeforeItIsParsed) {
         poll->deleteLater();
         seen = true;
         dlg->GetWindowText(caption);
-        if (QApplication::overrideCursor() != nullptr)
-            cursor = QApplication::overrideCursor()->shape();
         QTest::keyClick(dlg->GetWidget(), Qt::Key_Escape);
     });
     poll->start();
@@ -1111,7 +1109,10 @@ TEST_F(NotesProgramTest, AVeryLongPageShowsItsProgressBeforeItIsParsed) {
     CWordPadView* editor = o.tree->GetEditor();
     ASSERT_TRUE(seen);
     EXPECT_STREQ("读取页面", caption);
-    EXPECT_EQ(cursor, Qt::WaitCursor);
+    // The window came up with the wait cursor already on: the parse that follows serves no
+    // events, and a parse quick enough may be over before the poll above first runs.
+    EXPECT_TRUE(watch.seen);
+    EXPECT_EQ(watch.cursor, Qt::WaitCursor);
     EXPECT_TRUE(editor->IsUnread());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.Find("没有读完"), -1) << (LPCTSTR)shown[0].text;

@@ -370,7 +370,7 @@ TEST_F(DocumentTest, ViewsAreUpdatedThroughTheHostExceptTheSender) {
     EXPECT_EQ(host.updates[0], std::make_pair(v2, (LPARAM)5));
     doc.RemoveView(v2);
     doc.UpdateAllViews(nullptr);
-    EXPECT_EQ(host.updates.size(), 2u);
+    ASSERT_EQ(host.updates.size(), 2u);
     EXPECT_EQ(host.updates[1].first, v1);
     doc.SetTitle("t");
     EXPECT_EQ(host.titles, 1);

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -151,13 +152,18 @@ TEST_F(DispatchFailureTest, ACommandThatThrowsIsToldAndTheProgramGoesOn) {
 // loop) is caught by the application's event delivery alike; the program's own texts are shown
 // as they are, in GBK or in UTF-8.
 TEST_F(DispatchFailureTest, AFailureOutsideAWindowIsToldAlike) {
-    bool after = false;
-    QTimer::singleShot(0, [] { throw std::bad_alloc(); });
-    QTimer::singleShot(30, [] { throw std::runtime_error("队列已满"); });
-    QTimer::singleShot(
-        60, [] { throw std::runtime_error(reinterpret_cast<const char*>(u8"无法连接")); });
-    QTimer::singleShot(90, [&after] { after = true; });
-    ASSERT_TRUE(WaitFor([&] { return after && shown.size() >= 3; }));
+    // Each failure is raised once the box of the one before has been shown: while a box waits to
+    // be shown, further failures are deliberately not told on their own, so raising them on a
+    // fixed spacing would test how late the event loop runs rather than how failures are told.
+    const std::vector<std::function<void()>> failures = {
+        [] { throw std::bad_alloc(); },
+        [] { throw std::runtime_error("队列已满"); },
+        [] { throw std::runtime_error(reinterpret_cast<const char*>(u8"无法连接")); },
+    };
+    for (size_t i = 0; i < failures.size(); ++i) {
+        QTimer::singleShot(0, failures[i]);
+        ASSERT_TRUE(WaitFor([&] { return shown.size() >= i + 1; })) << i;
+    }
     Pump();
     ASSERT_EQ(3u, shown.size());
     EXPECT_NE(-1, shown[0].text.Find("内存不足")) << shown[0].text.GetString();

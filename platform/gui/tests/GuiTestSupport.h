@@ -25,7 +25,7 @@ protected:
         AfxEnsureGuiApp();
     }
     // Runs the event loop until pred holds or the time is up.
-    template <class Pred> static bool WaitFor(Pred pred, int ms = 2000) {
+    template <class Pred> static bool WaitFor(Pred pred, int ms = 10000) {
         QElapsedTimer t;
         t.start();
         while (!pred()) {

@@ -252,7 +252,7 @@ TEST_F(TreeCtrlTest, DeletingTellsAboutEveryItemAndMovesTheSelection) {
     for (auto& n : parent.notes)
         if (n.code == TVN_DELETEITEM)
             deleted.push_back(n.As<NMTREEVIEW>().itemOld.hItem);
-    EXPECT_EQ(deleted.size(), 3u);
+    ASSERT_EQ(deleted.size(), 3u);
     EXPECT_EQ(deleted.back(), a) << "children go before their parent";
     EXPECT_FALSE(tree.IsValidItem(a1));
     EXPECT_FALSE(tree.IsValidItem(a));

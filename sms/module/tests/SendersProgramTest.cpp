@@ -792,7 +792,7 @@ TEST_F(SendersProgramTest, OnlyAnAccountsPlainFileIsDeletedFromTheDisk) {
     TypeIntoItemMenu(tree->GetFileAt(0)->hItem, "d\r");
     ASSERT_EQ(1u, shown.size());
     EXPECT_EQ(shown[0].type & MB_TYPEMASK, (UINT)MB_YESNO);
-    EXPECT_EQ(1, tree->GetFileCount()) << "否 left the account open";
+    ASSERT_EQ(1, tree->GetFileCount()) << "否 left the account open";
     shown.clear();
     answers = {IDYES};
     TypeIntoItemMenu(tree->GetFileAt(0)->hItem, "d\r");

@@ -24,10 +24,6 @@
 
 namespace {
 
-// How long a window may take to be framed by the window manager: generous, since the suite runs
-// eight test programs at once and a loaded machine was seen to take over five seconds.
-constexpr int kFramedWithinMs = 15000;
-
 class WindowManagerTest : public WmTest {
 protected:
     static void MakeWindow(CWnd& wnd, int x, int y) {

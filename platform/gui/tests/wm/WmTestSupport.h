@@ -40,6 +40,10 @@ inline QRect WmFrameOf(QWidget* q, bool ask) {
     return q->geometry().adjusted(-left, -top, right, bottom);
 }
 
+// How long a window may take to be framed by the window manager: generous, since the suite runs
+// many test programs at once and a loaded machine was seen to take over five seconds.
+constexpr int kFramedWithinMs = 15000;
+
 class WmTest : public GuiTest {
 protected:
     static void SetUpTestSuite() {
@@ -64,7 +68,7 @@ protected:
         waited.start();
         return WaitFor(
             [w, &waited] { return !WmFrameOf(w->GetWidget(), waited.elapsed() > 1000).isEmpty(); },
-            5000);
+            kFramedWithinMs);
     }
     static CRect WindowRect(CWnd* w) {
         CRect r;
