@@ -289,10 +289,14 @@ CString CEmailMessage::GetSendProblem() const {
     for (int kind : {KIND_TO, KIND_CC, KIND_BCC}) {
         const CKovPtrArray<CRegEmailAddress>& list = *GetRecipients(kind);
         for (int i = 0; i < list.GetCount(); ++i) {
-            if (!list.GetAt(i)->IsSendable()) {
+            // Named as the field shows it, so the user finds the piece that holds no address
+            // (a name cut at a comma, or an address with Chinese in it).
+            if (!IsMailboxAddress(list.GetAt(i)->m_strAddress)) {
                 CString text;
-                text.Format("收件人的邮件地址无效：%s",
-                            list.GetAt(i)->GetDisplayText().GetString());
+                text.Format(
+                    "收件人“%s”中没有可用的邮件地址。每个收件人应写成 名字 <name@example.com> "
+                    "或单独的地址，用逗号或分号隔开；名字中有逗号或分号时，请给名字加上双引号。",
+                    list.GetAt(i)->Format(0, nullptr).GetString());
                 return text;
             }
         }

@@ -1,18 +1,99 @@
 #include "mail/RegEmailAddress.h"
 
+#include <cstring>
+
 #include "mail/MimeCodec.h"
 #include "platform/base/Archive.h"
+#include "platform/base/Gbk.h"
+
+namespace {
+
+// The position of the first of the wanted bytes at or after start that stands outside quoted
+// strings (and, when asked, outside angle brackets), or -1. A double-byte character is stepped
+// over whole, so a trail byte that happens to be a backslash cannot escape the quote after it.
+int FindOutside(const CString& text, int start, const char* wanted, bool bSkipBrackets) {
+    const char* p = text.GetString();
+    const int n = text.GetLength();
+    bool quoted = false;
+    int brackets = 0;
+    for (int i = start; i < n; i += GbkCharSize(p + i, static_cast<size_t>(n - i))) {
+        const char c = p[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < n)
+                i += GbkCharSize(p + i + 1, static_cast<size_t>(n - i - 1));
+            else if (c == '"')
+                quoted = false;
+            continue;
+        }
+        if (brackets == 0 && c != '\0' && std::strchr(wanted, c) != nullptr)
+            return i;
+        if (c == '"')
+            quoted = true;
+        else if (bSkipBrackets && c == '<')
+            ++brackets;
+        else if (bSkipBrackets && c == '>' && brackets > 0)
+            --brackets;
+    }
+    return -1;
+}
+
+// A name written as one quoted string loses its quotes and the backslashes of its quoted pairs;
+// any other name (`"a" b`, or a quote left open) loses the double quotes at its ends.
+CString UnquoteName(const CString& name) {
+    const char* p = name.GetString();
+    const int n = name.GetLength();
+    if (n >= 2 && p[0] == '"') {
+        CString inner;
+        for (int i = 1; i < n;) {
+            if (p[i] == '"') {
+                if (i == n - 1)
+                    return inner;
+                break;
+            }
+            if (p[i] == '\\' && i + 1 < n)
+                ++i;
+            const int size = GbkCharSize(p + i, static_cast<size_t>(n - i));
+            inner += CString(p + i, size);
+            i += size;
+        }
+    }
+    CString out = name;
+    out.Trim('"');
+    return out;
+}
+
+// Characters that would split or cut a name typed back into a recipient field.
+bool NeedsQuotes(const CString& name) {
+    return name.FindOneOf(",;\"<>\\") >= 0;
+}
+
+CString QuoteName(const CString& name) {
+    CString out = "\"";
+    const char* p = name.GetString();
+    const int n = name.GetLength();
+    for (int i = 0; i < n;) {
+        const int size = GbkCharSize(p + i, static_cast<size_t>(n - i));
+        if (size == 1 && (p[i] == '"' || p[i] == '\\'))
+            out += '\\';
+        out += CString(p + i, size);
+        i += size;
+    }
+    return out + "\"";
+}
+
+} // namespace
 
 void CRegEmailAddress::Parse(LPCTSTR lpszText) {
     const CString text = lpszText != nullptr ? lpszText : "";
-    const int open = text.Find('<');
-    const int close = text.IsEmpty() ? -1 : text.Find('>');
+    // Brackets and quotes inside a quoted name are the name's own.
+    const int open = FindOutside(text, 0, "<", false);
+    const int close = text.IsEmpty() ? -1 : FindOutside(text, 0, ">", false);
     if (open >= 0 && close >= 0 && open < close) {
         m_strAddress = text.Mid(open + 1, close - open - 1);
         m_strAddress.Trim();
         m_strName = text.Left(open);
         m_strName.Trim();
-        m_strName.Trim('"');
+        m_strName = UnquoteName(m_strName);
     } else {
         m_strName.Empty();
         m_strAddress = text;
@@ -38,7 +119,7 @@ CString CRegEmailAddress::Format(int nMode, LPCTSTR lpszCharset) const {
     if (nMode == 'Q' || nMode == 'B')
         name = EncodeHeaderWords(StripControlChars(m_strName), static_cast<char>(nMode));
     else if (nMode == 0)
-        name = m_strName;
+        name = NeedsQuotes(m_strName) ? QuoteName(m_strName) : m_strName;
     CString out;
     out.Format("%s <%s>", name.GetString(), m_strAddress.GetString());
     return out;
@@ -56,7 +137,9 @@ BOOL CRegEmailAddress::IsSendable() const {
         return FALSE;
     for (int i = 0; i < m_strAddress.GetLength(); ++i) {
         const char c = m_strAddress[i];
-        if (c == '\r' || c == '\n' || c == '\0' || c == ' ' || c == '\t' || c == '<' || c == '>')
+        // Bytes above ASCII would go raw into the header and the envelope.
+        if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7F ||
+            c == '<' || c == '>')
             return FALSE;
     }
     return TRUE;
@@ -77,9 +160,10 @@ int CRegEmailAddress::AddList(LPCTSTR lpszText, CKovPtrArray<CRegEmailAddress>& 
     const CString text = lpszText != nullptr ? lpszText : "";
     int added = 0;
     for (int start = 0; start <= text.GetLength();) {
-        int end = start;
-        while (end < text.GetLength() && text[end] != ',' && text[end] != ';')
-            ++end;
+        // A "," or ";" in a quoted name or between angle brackets is not a separator.
+        int end = FindOutside(text, start, ",;", true);
+        if (end < 0)
+            end = text.GetLength();
         CString piece = text.Mid(start, end - start);
         piece.Trim();
         if (!piece.IsEmpty()) {

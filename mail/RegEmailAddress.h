@@ -18,7 +18,9 @@ public:
     explicit CRegEmailAddress(LPCTSTR lpszText) { Parse(lpszText); }
 
     // "name <address>", "\"name\" <address>" or a bare address. Without a "<" before a ">" the
-    // whole trimmed text is the address and the name is empty.
+    // whole trimmed text is the address and the name is empty. Brackets inside a quoted name do
+    // not count; a name that is one quoted string loses its quotes and the backslashes of its
+    // quoted pairs: `"王, \"喆\"" <w@example.com>` names 王, "喆".
     void Parse(LPCTSTR lpszText);
     // The name as given; the address parsed out of the text (its own name is dropped); tag 0.
     void Set(LPCTSTR lpszName, LPCTSTR lpszText);
@@ -26,18 +28,19 @@ public:
     CString GetDisplayText() const;
     // The address alone when there is no name; otherwise "name <address>" with the name, its
     // control characters left out, as B ('B') or Q ('Q') encoded words labelled by what it holds
-    // (EncodeHeaderWords; the charset is not used), or as it stands (0); any other mode leaves
-    // the name out (" <address>").
+    // (EncodeHeaderWords; the charset is not used), or as it stands (0: the text a recipient
+    // field shows, so a name holding , ; " < > or a backslash is quoted to be parsed back whole);
+    // any other mode leaves the name out (" <address>").
     CString Format(int nMode, LPCTSTR lpszCharset) const;
     // Tag, name, address.
     void Serialize(CArchive& ar);
 
-    // An address that can stand in a header and an SMTP command: not empty, and no line break,
-    // NUL, blank, "<" or ">" in it.
+    // An address that can stand in a header and an SMTP command: not empty, and only printable
+    // ASCII other than blank, "<" and ">" in it.
     BOOL IsSendable() const;
 
-    // Splits a recipient text at "," and ";" and adds one parsed entry per non-empty piece;
-    // answers the number added.
+    // Splits a recipient text at the "," and ";" that stand outside quoted names and angle
+    // brackets, and adds one parsed entry per non-empty piece; answers the number added.
     static int AddList(LPCTSTR lpszText, CKovPtrArray<CRegEmailAddress>& list);
 
     CString m_strName;

@@ -136,12 +136,45 @@ TEST(RegEmailAddress, FormatsByMode) {
     EXPECT_EQ("x@example.com", S(bare.GetDisplayText()));
 }
 
-TEST(RegEmailAddress, RecipientTextsSplitAtCommasAndSemicolons) {
-    CKovPtrArray<CRegEmailAddress> list;
-    EXPECT_EQ(3, CRegEmailAddress::AddList("a@x.cn, 张三 <b@x.cn>;;  ;c@x.cn;", list));
-    ASSERT_EQ(3, list.GetCount());
-    EXPECT_EQ("张三", S(list.GetAt(1)->m_strName));
-    EXPECT_EQ("c@x.cn", S(list.GetAt(2)->m_strAddress));
+// A recipient field splits only at the commas and semicolons between mailboxes: not inside a
+// quoted name, not between angle brackets. Each list, written back as the compose frame shows it
+// (Format 0, joined by "; "), parses to the same entries.
+TEST(RegEmailAddress, RecipientTextsSplitOnlyBetweenMailboxes) {
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* text;
+        Entries entries;
+    } cases[] = {
+        {"a@x.cn, 张三 <b@x.cn>;;  ;c@x.cn;", {{"", "a@x.cn"}, {"张三", "b@x.cn"}, {"", "c@x.cn"}}},
+        {"\"王, 喆\" <wz@example.com>, 镕 <r@example.com>",
+         {{"王, 喆", "wz@example.com"}, {"镕", "r@example.com"}}},
+        {"\"Li; Wei <x>\" <li@x.cn>;b@x.cn", {{"Li; Wei <x>", "li@x.cn"}, {"", "b@x.cn"}}},
+        // A quoted pair keeps its quote; 誠's second byte is a backslash and escapes nothing.
+        {"\"say \\\"hi\\\", \\\\\" <s@x.cn>, \"誠\" <c@x.cn>, d@x.cn",
+         {{"say \"hi\", \\", "s@x.cn"}, {"誠", "c@x.cn"}, {"", "d@x.cn"}}},
+        {"Wang <w,1@x.cn>, v@x.cn", {{"Wang", "w,1@x.cn"}, {"", "v@x.cn"}}},
+        // Pieces with no address are kept whole, to be named when the mail is refused.
+        {"王, 喆 <wz@x.cn>", {{"", "王"}, {"喆", "wz@x.cn"}}},
+        {"\"王 <w@x.cn>, r@x.cn", {{"", "\"王 <w@x.cn>, r@x.cn"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CKovPtrArray<CRegEmailAddress> list;
+        EXPECT_EQ(static_cast<int>(c.entries.size()), CRegEmailAddress::AddList(c.text, list));
+        Entries got;
+        CString shown;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            got.emplace_back(S(list.GetAt(i)->m_strName), S(list.GetAt(i)->m_strAddress));
+            shown += (i > 0 ? "; " : "") + list.GetAt(i)->Format(0, nullptr);
+        }
+        EXPECT_EQ(c.entries, got);
+        CKovPtrArray<CRegEmailAddress> again;
+        CRegEmailAddress::AddList(shown, again);
+        Entries back;
+        for (int i = 0; i < again.GetCount(); ++i)
+            back.emplace_back(S(again.GetAt(i)->m_strName), S(again.GetAt(i)->m_strAddress));
+        EXPECT_EQ(c.entries, back) << S(shown);
+    }
 }
 
 TEST(RegEmailAddress, OnlyPlainAddressesCanBeSent) {
@@ -158,6 +191,8 @@ TEST(RegEmailAddress, OnlyPlainAddressesCanBeSent) {
         {"a>@x.cn", false},
         {std::string("a\0b", 3), false},
         {"a\t@x.cn", false},
+        {"王@x.cn", false},
+        {"\"王", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
@@ -505,6 +540,12 @@ TEST_F(EmailMessageTest, UnsafeAddressesAndHeaderValuesAreRefused) {
         {"extra line with a line break",
          [](CEmailMessage& m) { m.AddHeaderLine("X-A: 1\r\nX-Injected: 2"); }},
         {"mailer with a line feed", [](CEmailMessage& m) { m.m_strMailer = "Q\nX-B: 1"; }},
+        {"recipient's name cut off its address at a comma",
+         [](CEmailMessage& m) { m.AddRecipients("王, 喆 <wz@x.cn>", CEmailMessage::KIND_TO); }},
+        {"Cc without a domain",
+         [](CEmailMessage& m) { m.AddRecipients("li", CEmailMessage::KIND_CC); }},
+        {"recipient address in Chinese",
+         [](CEmailMessage& m) { m.AddRecipients("王 <王@x.cn>", CEmailMessage::KIND_TO); }},
         {"part content id with a CR",
          [](CEmailMessage& m) { m.GetRoot().GetChild(0)->m_strContentId = "<a>\rX: y"; }},
     };
@@ -523,6 +564,13 @@ TEST_F(EmailMessageTest, UnsafeAddressesAndHeaderValuesAreRefused) {
         EXPECT_EQ("kept", S(out));
         EXPECT_FALSE(m.GetSendProblem().IsEmpty());
     }
+    // The refusal names the piece as the recipient field shows it.
+    CEmailMessage named;
+    named.m_sender.Set("", "me@example.com");
+    named.AddRecipients("\"王, 喆\" <wz@x.cn>; 镕", CEmailMessage::KIND_TO);
+    EXPECT_NE(-1, named.GetSendProblem().Find("收件人“镕”")) << S(named.GetSendProblem());
+    named.m_to.RemoveAt(1);
+    EXPECT_EQ("", S(named.GetSendProblem()));
     // Names, subjects and attachment names go out encoded, so any byte in them is harmless.
     CEmailMessage m;
     m.m_sender.Set("a\r\nBcc: x", "me@example.com");

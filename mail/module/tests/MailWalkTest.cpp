@@ -11,6 +11,7 @@
 #include "mail/ui/EditEmailFrame.h"
 #include "mail/ui/EmailAccountsView.h"
 #include "mail/ui/MailAccountPages.h"
+#include "platform/base/Gbk.h"
 #include "platform/base/OsPath.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/PropertySheet.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -115,51 +117,55 @@ protected:
                 out.push_back(m);
         return out;
     }
-    std::string ReadBack(int n) {
+    std::string ReadBack(int n, const char* reader = "read_mail.py") {
         const std::string out = dir.str() + "/read.txt";
-        const std::string command = "/usr/bin/python3 " + std::string(MAIL_TESTS_DIR) +
-                                    "/read_mail.py " + peer.TextPath(n) + " > " + out + " 2>&1";
+        const std::string command = "/usr/bin/python3 " + std::string(MAIL_TESTS_DIR) + "/" +
+                                    reader + " " + peer.TextPath(n) + " > " + out + " 2>&1";
         EXPECT_EQ(0, std::system(command.c_str())) << mailtest::ReadBytes(out);
         return mailtest::ReadBytes(out);
+    }
+    // Ctrl+6, then 新建帐户 set up on its pages as a person does: identity, servers, and the
+    // port in the advanced dialog.
+    void MakeAccountOnItsPages() {
+        CMainFrame* frame = app->GetMainFrame();
+        frame->SetFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                    : frame->GetWidget(),
+                        Qt::Key_6, Qt::ControlModifier);
+        Pump();
+        ASSERT_EQ(FolderMail, frame->GetOutbar()->GetSelFolder());
+        onDialog = [&](CDialog& d) {
+            if (dynamic_cast<CPropertySheet*>(&d) == nullptr) {
+                Pump();
+                CWnd* port = d.GetDlgItem(CDlgMailServerAdvConfig::IDC_SMTP_PORT);
+                port->SetFocus();
+                port->SetWindowText("");
+                QTest::keyClicks(port->GetWidget(), QString::number(peer.Port()));
+                QTest::mouseClick(d.GetDlgItem(IDOK)->GetWidget(), Qt::LeftButton);
+                return;
+            }
+            auto& sheet = static_cast<CPropertySheet&>(d);
+            sheet.SetActivePage(0);
+            Pump();
+            CPropertyPage& person = *sheet.GetPage(0);
+            Type(person.GetDlgItem(CPageMailAccountPerson::IDC_NAME), "Zhang San");
+            Type(person.GetDlgItem(CPageMailAccountPerson::IDC_EMAIL), "zhang@example.com");
+            sheet.SetActivePage(1);
+            Pump();
+            CPropertyPage& server = *sheet.GetPage(1);
+            Type(server.GetDlgItem(CPageMailAccountServer::IDC_SMTP_HOST), "127.0.0.1");
+            Type(server.GetDlgItem(CPageMailAccountServer::IDC_POP3_USER), kUser);
+            Type(server.GetDlgItem(CPageMailAccountServer::IDC_POP3_PASSWORD), kPassword);
+            QTest::mouseClick(server.GetDlgItem(CPageMailAccountServer::IDC_ADVANCED)->GetWidget(),
+                              Qt::LeftButton);
+            d.SendMessage(WM_COMMAND, IDOK);
+        };
+        tree->SendMessage(WM_COMMAND, CMessageAccountTreeView::ID_ACCOUNT_NEW);
     }
 };
 
 TEST_F(MailWalkTest, AMailWrittenInTheProgramReachesTheServerAndTheSentBox) {
-    CMainFrame* frame = app->GetMainFrame();
-    frame->SetFocus();
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame->GetWidget(),
-                    Qt::Key_6, Qt::ControlModifier);
-    Pump();
-    ASSERT_EQ(FolderMail, frame->GetOutbar()->GetSelFolder());
-
-    // The new account's pages: identity, servers, and the port in the advanced dialog.
-    onDialog = [&](CDialog& d) {
-        if (dynamic_cast<CPropertySheet*>(&d) == nullptr) {
-            Pump();
-            CWnd* port = d.GetDlgItem(CDlgMailServerAdvConfig::IDC_SMTP_PORT);
-            port->SetFocus();
-            port->SetWindowText("");
-            QTest::keyClicks(port->GetWidget(), QString::number(peer.Port()));
-            QTest::mouseClick(d.GetDlgItem(IDOK)->GetWidget(), Qt::LeftButton);
-            return;
-        }
-        auto& sheet = static_cast<CPropertySheet&>(d);
-        sheet.SetActivePage(0);
-        Pump();
-        CPropertyPage& person = *sheet.GetPage(0);
-        Type(person.GetDlgItem(CPageMailAccountPerson::IDC_NAME), "Zhang San");
-        Type(person.GetDlgItem(CPageMailAccountPerson::IDC_EMAIL), "zhang@example.com");
-        sheet.SetActivePage(1);
-        Pump();
-        CPropertyPage& server = *sheet.GetPage(1);
-        Type(server.GetDlgItem(CPageMailAccountServer::IDC_SMTP_HOST), "127.0.0.1");
-        Type(server.GetDlgItem(CPageMailAccountServer::IDC_POP3_USER), kUser);
-        Type(server.GetDlgItem(CPageMailAccountServer::IDC_POP3_PASSWORD), kPassword);
-        QTest::mouseClick(server.GetDlgItem(CPageMailAccountServer::IDC_ADVANCED)->GetWidget(),
-                          Qt::LeftButton);
-        d.SendMessage(WM_COMMAND, IDOK);
-    };
-    tree->SendMessage(WM_COMMAND, CMessageAccountTreeView::ID_ACCOUNT_NEW);
+    MakeAccountOnItsPages();
     CEmailAccount* account = Account();
     ASSERT_NE(nullptr, account);
     ASSERT_EQ(peer.Port(), account->m_smtpServer.m_dwPort);
@@ -237,6 +243,51 @@ TEST_F(MailWalkTest, AMailWrittenInTheProgramReachesTheServerAndTheSentBox) {
     ASSERT_EQ(2u, waiting.size());
     for (CEmailMessage* m : waiting)
         EXPECT_EQ(1, m->GetState());
+}
+
+// A name in quotes may hold a comma: typed into 收件人, it reaches the server as one recipient
+// with its name, in a header a reader of today's standards takes without a fault. A comma
+// outside quotes cuts the name off its address, and the mail is refused before anything goes,
+// naming the piece.
+TEST_F(MailWalkTest, AQuotedNameWithACommaStaysOneRecipientAndAPieceWithoutAnAddressIsNamed) {
+    MakeAccountOnItsPages();
+    CEmailAccount* account = Account();
+    ASSERT_NE(nullptr, account);
+    CEditEmailFrame* f = WriteNew();
+    ASSERT_NE(nullptr, f);
+    const HWND h = f->GetSafeHwnd();
+    TypeHanzi(Field(f, CEditEmailHeaderBar::IDC_TO), "王, 喆 <wz@example.com>, 镕 <r@example.com>");
+    TypeHanzi(Field(f, CEditEmailHeaderBar::IDC_SUBJECT), "名单");
+    shown.clear();
+    f->SendMessage(WM_COMMAND, CEditEmailFrame::ID_SEND);
+    Pump();
+    ASSERT_TRUE(::IsWindow(h));
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_NE(-1, shown[0].text.Find("收件人“王”中没有可用的邮件地址"))
+        << mailtest::S(shown[0].text);
+    EXPECT_EQ(0, account->GetSmtpClient().GetQueueCount());
+    EXPECT_TRUE(Mails(account->FindBox(1)).empty());
+
+    Field(f, CEditEmailHeaderBar::IDC_TO)->SetWindowText("");
+    TypeHanzi(Field(f, CEditEmailHeaderBar::IDC_TO),
+              "\"王, 喆\" <wz@example.com>, 镕 <r@example.com>");
+    Send(f);
+    const std::string env = peer.Envelope(1);
+    EXPECT_NE(std::string::npos, env.find("rcpt wz@example.com\nrcpt r@example.com\n")) << env;
+    const std::string text = peer.Text(1);
+    const std::string head = text.substr(0, text.find("\r\n\r\n"));
+    EXPECT_TRUE(std::none_of(head.begin(), head.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80;
+    })) << head;
+    const std::string read = ReadBack(1, "read_mail_modern.py");
+    for (const std::string line :
+         {std::string("defects 0\n"),
+          "address To " + GbkToUtf8(std::string_view("王, 喆")) + " <wz@example.com>\n",
+          "address To " + GbkToUtf8(std::string_view("镕")) + " <r@example.com>\n"})
+        EXPECT_NE(std::string::npos, read.find(line)) << line << "in\n" << read;
+    ASSERT_EQ(1u, Mails(account->FindBox(2)).size());
+    EXPECT_EQ(2, Mails(account->FindBox(2))[0]->GetState());
+    EXPECT_TRUE(Mails(account->FindBox(1)).empty());
 }
 
 } // namespace
