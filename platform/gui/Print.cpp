@@ -24,6 +24,7 @@
 #include <QTextFragment>
 #include <QTextEdit>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -377,7 +378,6 @@ BOOL AfxPrintPages(QPrinter& printer, int nPages,
 
 struct CRichTextPages::Text {
     std::unique_ptr<QTextDocument> doc;
-    int pages = 0;
 };
 
 CRichTextPages::CRichTextPages() = default;
@@ -422,6 +422,39 @@ void CRichTextPages::AddText(const QTextDocument& text) {
     m_texts.push_back(std::move(t));
 }
 
+namespace {
+
+// Where the pages of a text laid out in one long column start: each page holds the lines that fit
+// in its height, and a line that does not fit starts the next page, so that no line is cut by a
+// page break. Only a line taller than a page gets a page of its own and is cut.
+std::vector<qreal> PageStarts(QTextDocument& doc, qreal height) {
+    struct Line {
+        qreal top, bottom;
+    };
+    std::vector<Line> lines;
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* text = block.layout();
+        if (text == nullptr)
+            continue;
+        const qreal blockTop = layout->blockBoundingRect(block).top();
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            lines.push_back(Line{blockTop + line.y(), blockTop + line.y() + line.height()});
+        }
+    }
+    // Cells of a table stand side by side: take their lines from the top down.
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return a.top < b.top; });
+    std::vector<qreal> starts{0};
+    for (const Line& line : lines)
+        if (line.bottom - starts.back() > height && line.top > starts.back())
+            starts.push_back(line.top);
+    return starts;
+}
+
+} // namespace
+
 int CRichTextPages::Layout(QPaintDevice* pDevice, const CSize& pageSize,
                            const CRect& rectMarginTwips) {
     const int dpiX = pDevice->logicalDpiX(), dpiY = pDevice->logicalDpiY();
@@ -439,11 +472,13 @@ int CRichTextPages::Layout(QPaintDevice* pDevice, const CSize& pageSize,
         QTextDocument* doc = m_texts[i]->doc.get();
         doc->documentLayout()->setPaintDevice(pDevice);
         doc->setDocumentMargin(0);
-        doc->setPageSize(QSizeF(m_body.Width(), m_body.Height()));
-        // An empty text still prints its one (empty) page.
-        m_texts[i]->pages = std::max(1, doc->pageCount());
-        for (int p = 0; p < m_texts[i]->pages; ++p)
-            m_pages.push_back(Page{(int)i, p});
+        // One long column, broken into pages here between its lines. An empty text still prints
+        // its one (empty) page.
+        doc->setPageSize(QSizeF(m_body.Width(), -1));
+        const std::vector<qreal> starts = PageStarts(*doc, m_body.Height());
+        const qreal end = std::max(starts.back(), doc->size().height());
+        for (size_t p = 0; p < starts.size(); ++p)
+            m_pages.push_back(Page{(int)i, starts[p], p + 1 < starts.size() ? starts[p + 1] : end});
     }
     return (int)m_pages.size();
 }
@@ -457,12 +492,16 @@ void CRichTextPages::DrawPage(QPainter& painter, int nPage) const {
         return;
     const Page& page = m_pages[(size_t)nPage - 1];
     QTextDocument* doc = m_texts[(size_t)page.text]->doc.get();
-    const qreal height = m_body.Height();
     painter.save();
-    painter.translate(m_body.left, m_body.top - page.index * height);
+    painter.translate(m_body.left, m_body.top - page.top);
+    // The sheet's body takes a glyph reaching a little below its line; which lines are drawn is
+    // the page's own choice. The layout draws a line touching the edge of its clip, so the clip
+    // stops short of the lines that start the next page and end the page before.
+    painter.setClipRect(QRectF(0, page.top, m_body.Width(), m_body.Height()));
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(0, page.index * height, m_body.Width(), height);
-    painter.setClipRect(context.clip);
+    const qreal edge = 0.25;
+    context.clip = QRectF(0, page.top + edge, m_body.Width(),
+                          std::max(edge, page.bottom - page.top - 2 * edge));
     context.palette.setColor(QPalette::Text, Qt::black);
     doc->documentLayout()->draw(&painter, context);
     painter.restore();

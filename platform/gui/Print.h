@@ -7,6 +7,8 @@
 #include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
+#include <QtGlobal>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -100,7 +102,7 @@ private:
     std::vector<std::unique_ptr<Text>> m_texts;
     struct Page {
         int text;
-        int index; // the page within its text
+        qreal top, bottom; // the part of its text's column the page shows (pixels)
     };
     std::vector<Page> m_pages;
     CRect m_body;

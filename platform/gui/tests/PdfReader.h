@@ -6,6 +6,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace pdf_reader {
 
@@ -46,6 +47,37 @@ inline std::string PdfText(const std::string& path) {
 // The word boxes (pdftotext -bbox): <word xMin=".." yMin=".." xMax=".." yMax="..">word</word>.
 inline std::string PdfWordBoxes(const std::string& path) {
     return CommandOutput("pdftotext -bbox '" + path + "' -");
+}
+
+// One word of pdftotext -bbox: its page (from 1), its box in points from the sheet's top left
+// corner, and the sheet's size.
+struct PdfWord {
+    int page = 0;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    double pageWidth = 0, pageHeight = 0;
+    std::string text;
+};
+inline std::vector<PdfWord> PdfWordList(const std::string& path) {
+    std::vector<PdfWord> words;
+    const std::string boxes = PdfWordBoxes(path);
+    const std::regex item(R"re(<page width="([\d.]+)" height="([\d.]+)">|)re"
+                          R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" )re"
+                          R"re(yMax="([\d.]+)">([^<]*)</word>)re");
+    int page = 0;
+    double width = 0, height = 0;
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), item);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        if (m[1].matched) {
+            ++page;
+            width = std::stod(m[1]);
+            height = std::stod(m[2]);
+            continue;
+        }
+        words.push_back(PdfWord{page, std::stod(m[3]), std::stod(m[4]), std::stod(m[5]),
+                                std::stod(m[6]), width, height, m[7]});
+    }
+    return words;
 }
 
 } // namespace pdf_reader

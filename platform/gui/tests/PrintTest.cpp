@@ -194,6 +194,67 @@ TEST_F(PrintTest, TheTextStandsInsideTheMargins) {
     }
 }
 
+// Pages break between lines: every numbered line of a long text comes out of the PDF exactly once
+// and in order, and every word stands inside the margins of its sheet. Sizes and margins that
+// move the breaks to other places in the lines.
+TEST_F(PrintTest, PagesBreakBetweenLinesAndEachLinePrintsOnce) {
+    struct Row {
+        double points;
+        CRect margin;
+    } rows[] = {{10, CRect(1800, 1440, 1800, 1440)},
+                {13.5, CRect(720, 2160, 1440, 1000)},
+                {24, CRect(1440, 333, 1440, 2777)}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.points);
+        CPageSetup setup;
+        const std::string pdf = dir.str() + "/numbered.pdf";
+        std::filesystem::remove(pdf);
+        setup.m_strOutputFile = pdf.c_str();
+        setup.m_rectMargin = r.margin;
+        QTextDocument text;
+        QFont font = text.defaultFont();
+        font.setPointSizeF(r.points);
+        text.setDefaultFont(font);
+        QTextCursor c(&text);
+        const int lines = 240;
+        for (int i = 1; i <= lines; ++i)
+            c.insertText(QString::fromUtf8(u8"第%1行 line%1 end%2").arg(i).arg(i) +
+                         (i < lines ? "\n" : ""));
+        const int pages = PrintTexts(setup, {&text});
+        ASSERT_GT(pages, 2);
+
+        // The numbers as pdftotext reads them, and the first place they leave 1, 2, 3, ...
+        std::vector<int> seen;
+        const std::string all = PdfText(pdf);
+        const std::regex number("line(\\d+)");
+        for (auto it = std::sregex_iterator(all.begin(), all.end(), number);
+             it != std::sregex_iterator(); ++it)
+            seen.push_back(std::stoi((*it)[1]));
+        ASSERT_FALSE(seen.empty()) << all;
+        size_t upTo = 0;
+        while (upTo < seen.size() && seen[upTo] == (int)upTo + 1)
+            ++upTo;
+        EXPECT_EQ(seen.size(), (size_t)lines);
+        EXPECT_EQ(upTo, seen.size())
+            << "line" << (upTo > 0 ? seen[upTo - 1] : 0) << " is followed by line"
+            << seen[std::min(upTo, seen.size() - 1)];
+
+        // A glyph's box may reach a little past its line; a word cut by a margin lies far out.
+        const std::vector<PdfWord> words = PdfWordList(pdf);
+        ASSERT_FALSE(words.empty());
+        const double slack = 1.5;
+        std::string outside;
+        for (const PdfWord& w : words)
+            if (w.xMin < r.margin.left / 20.0 - slack || w.yMin < r.margin.top / 20.0 - slack ||
+                w.xMax > w.pageWidth - r.margin.right / 20.0 + slack ||
+                w.yMax > w.pageHeight - r.margin.bottom / 20.0 + slack)
+                outside += w.text + " (page " + std::to_string(w.page) + ", " +
+                           std::to_string(w.yMin) + ".." + std::to_string(w.yMax) + ") ";
+        EXPECT_EQ(outside, "");
+        EXPECT_EQ(words.back().page, pages);
+    }
+}
+
 // A PDF file that cannot be written is a failed print, not a silent one.
 TEST_F(PrintTest, AFileThatCannotBeWrittenFailsThePrint) {
     CPageSetup setup;
