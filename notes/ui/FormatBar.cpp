@@ -124,14 +124,21 @@ void CFormatBar::SyncFromOwner(BOOL bEvenWithFocus) {
     CHARFORMAT2 cf{};
     NotifyOwner(FN_GETFORMAT, &cf);
     if ((cf.dwMask & (CFM_FACE | CFM_CHARSET)) == (CFM_FACE | CFM_CHARSET)) {
-        // The entry of that face in that script (any script for the default set).
-        int found = -1;
+        // The entry of that face in that script. A face of the default set shows the text's
+        // own set, GB2312, or the face's only entry; never another script's entry.
+        const BYTE wanted = cf.bCharSet == DEFAULT_CHARSET ? (BYTE)GB2312_CHARSET : cf.bCharSet;
+        int found = -1, only = -1, entries = 0;
         for (int i = 0; i < m_fontBox.GetCount() && found < 0; ++i) {
             const auto* item = reinterpret_cast<const CFontItem*>(m_fontBox.GetItemData(i));
-            if (item != nullptr && item->face == cf.szFaceName &&
-                (cf.bCharSet == DEFAULT_CHARSET || item->charSet == cf.bCharSet))
+            if (item == nullptr || item->face != cf.szFaceName)
+                continue;
+            only = i;
+            ++entries;
+            if (item->charSet == wanted)
                 found = i;
         }
+        if (found < 0 && entries == 1 && cf.bCharSet == DEFAULT_CHARSET)
+            found = only;
         if (found >= 0)
             m_fontBox.SetCurSel(found);
         else

@@ -601,6 +601,25 @@ RichTextDoc RtfStepReader::Finish() {
 
 // ---- Writing --------------------------------------------------------------------------------
 
+namespace {
+
+constexpr BYTE kDefaultCharset = 1; // "any set": no character set of its own
+constexpr BYTE kGbkCharset = 134;
+
+// The character set a run's face is written with. Readers decode a face's bytes by its set, and
+// the text is GBK: a face of another set, or of none, would turn the text into other
+// characters. Plain ASCII reads the same in every set, so there a set of the face's own stays.
+BYTE WrittenCharset(const RichRun& r) {
+    if (r.format.charset == kGbkCharset || r.format.charset == kDefaultCharset)
+        return kGbkCharset;
+    for (int i = 0; i < r.text.GetLength(); ++i)
+        if ((unsigned char)r.text[i] >= 0x80)
+            return kGbkCharset;
+    return r.format.charset;
+}
+
+} // namespace
+
 CString RtfWrite(const RichTextDoc& doc) {
     // A font is its face with its character set: the same face in two scripts is two entries.
     std::vector<std::pair<CString, BYTE>> fonts;
@@ -620,10 +639,20 @@ CString RtfWrite(const RichTextDoc& doc) {
         colors.push_back(c);
         return (int)colors.size();
     };
+    // The run's format as written: with the character set of its text.
+    RichCharFormat adjusted;
+    auto written = [&adjusted](const RichRun& r) -> const RichCharFormat& {
+        const BYTE charset = WrittenCharset(r);
+        if (charset == r.format.charset)
+            return r.format;
+        adjusted = r.format;
+        adjusted.charset = charset;
+        return adjusted;
+    };
     fontIndex(RichCharFormat{});
     for (auto& p : doc.paragraphs)
         for (auto& r : p.runs) {
-            fontIndex(r.format);
+            fontIndex(written(r));
             if (!r.format.autoColor)
                 colorIndex(r.format.color);
             if (!r.format.autoBackColor)
@@ -802,7 +831,7 @@ CString RtfWrite(const RichTextDoc& doc) {
         }
         previous = &p;
         for (auto& r : p.runs) {
-            const RichCharFormat& f = r.format;
+            const RichCharFormat& f = written(r);
             // A raised or lowered run is a group of its own: some readers let sub- and
             // superscript outlast the \plain of the next run. What is in force outside the
             // group is in force again after it.

@@ -13,6 +13,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -477,8 +478,19 @@ TEST(RtfFormatTest, PlainTextBecomesParagraphs) {
 }
 
 // Seeds cut, spliced and sprinkled with RTF's special characters: the reader survives them, and
-// what it makes of them writes and reads back the same.
+// what it makes of them writes and reads back the same, but for the character set of a face over
+// GBK text (or of a face of no set), which is written and read back as GBK's.
 TEST(RtfFormatTest, MutatedInputIsSurvivedAndReadsBackAsWritten) {
+    auto asWritten = [](RichTextDoc d) {
+        for (auto& p : d.paragraphs)
+            for (auto& r : p.runs) {
+                const std::string_view text(r.text.GetString(), (size_t)r.text.GetLength());
+                if (r.format.charset == 1 ||
+                    std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }))
+                    r.format.charset = 134;
+            }
+        return d;
+    };
     auto bytes = [](const CString& s) { return std::string(s.GetString(), (size_t)s.GetLength()); };
     const std::vector<std::string> seeds = {
         bytes(RtfWrite(Sample())),
@@ -513,7 +525,7 @@ TEST(RtfFormatTest, MutatedInputIsSurvivedAndReadsBackAsWritten) {
         }
         RichTextDoc d = RtfRead(s.data(), s.size());
         CString w = RtfWrite(d);
-        ASSERT_TRUE(SameDoc(d, RtfRead(w))) << i << ": " << s;
+        ASSERT_TRUE(SameDoc(asWritten(d), RtfRead(w))) << i << ": " << s;
         for (auto& p : d.paragraphs)
             for (auto& r : p.runs)
                 ASSERT_GE(r.format.sizeTwips, 20) << i;

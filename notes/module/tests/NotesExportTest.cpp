@@ -1,0 +1,136 @@
+// A page as other programs read its export: LibreOffice, started on the exported file in the
+// test's own folder with a profile of its own there, gives back the page's text whatever faces
+// its lines were set in.
+#include "notes/module/tests/NotesProgramFixture.h"
+#include "notes/ui/FormatBar.h"
+#include "notes/ui/NoteFrame.h"
+#include "platform/base/Gbk.h"
+#include "platform/base/OsPath.h"
+#include "platform/gui/CommonDialogs.h"
+#include "platform/gui/RtfFormat.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class NotesExportTest : public NotesProgramFixture {
+protected:
+    // LibreOffice's conversion of a file in the test's folder into the given filter; the path of
+    // what it wrote, empty when it failed or is not installed.
+    std::string OfficeConvert(const std::string& input, const QString& filter, const char* ext) {
+        const QString office = QStandardPaths::findExecutable("soffice");
+        EXPECT_FALSE(office.isEmpty()) << "LibreOffice is installed by scripts/install-deps.sh";
+        if (office.isEmpty())
+            return {};
+        const QString dir = QString::fromStdString(folders.dir.str());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", dir);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir);
+        p.start(office, {"-env:UserInstallation=file://" + dir + "/office-profile", "--headless",
+                         "--convert-to", filter, "--outdir", dir, QString::fromStdString(input)});
+        if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit ||
+            p.exitCode() != 0)
+            return {};
+        std::string out = input.substr(0, input.rfind('.')) + "." + ext;
+        return std::ifstream(out).good() ? out : std::string();
+    }
+    // LibreOffice's plain text of an RTF file, line by line.
+    QStringList OfficeLines(const std::string& rtf) {
+        const std::string txt = OfficeConvert(rtf, "txt:Text (encoded):UTF8", "txt");
+        std::ifstream in(txt, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        QString text = QString::fromUtf8(bytes.data(), (int)bytes.size()).remove(QChar(0xFEFF));
+        return text.remove('\r').split('\n', Qt::SkipEmptyParts);
+    }
+    // Selects the line of the page, as laid out.
+    static void SelectLine(CWordPadView* editor, int line) {
+        CRichEditCtrl& edit = editor->GetRichEditCtrl();
+        const int from = edit.LineIndex(line);
+        edit.SetSel(from, from + edit.LineLength(from));
+    }
+    // The face the format bar shows for the selection.
+    static std::string FaceShown(CFormatBar& bar) {
+        bar.SyncFromOwner(TRUE);
+        CString face;
+        bar.m_fontBox.GetWindowText(face);
+        return GbkToUtf8(face.GetString());
+    }
+    static std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+};
+
+// Faces from every path a face reaches a line by: the default one, the font dialog's, one typed
+// into the format bar and a Latin face from the bar's list. Each is written with the character
+// set of the GBK text under it, so LibreOffice reads every line as it was written; the format
+// bar names the text's set for a face stored without one.
+TEST_F(NotesExportTest, EveryFaceIsExportedWithTheCharacterSetOfItsText) {
+    const char* lines[] = {"默认字体的一行", "对话框选的字体", "格式栏输入的字体",
+                           "西文字体里的中文"};
+    Open o = OpenPage(CString("{\\rtf1 ") + lines[0] + "\\par " + lines[1] + "\\par " + lines[2] +
+                      "\\par " + lines[3] + "}");
+    ASSERT_NE(o.editor, nullptr);
+    auto* noteFrame = dynamic_cast<CNoteFrame*>(o.editor->GetParentFrame());
+    ASSERT_NE(noteFrame, nullptr);
+    CFormatBar& bar = noteFrame->GetFormatBar();
+    const CString chinese = "WenQuanYi Micro Hei";
+    const CString latinEntry = "DejaVu Sans (西方)";
+    ASSERT_GE(bar.m_fontBox.FindStringExact(-1, chinese + " (中文 GB2312)"), 0)
+        << "a Chinese face listed in several scripts";
+    ASSERT_GE(bar.m_fontBox.FindStringExact(-1, latinEntry), 0);
+
+    // 字体...: another face chosen in the dialog.
+    SelectLine(o.editor, 1);
+    onDialog = [&](CDialog& d) {
+        auto* dlg = dynamic_cast<CFontDialog*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        LOGFONT lf = dlg->m_lf;
+        std::strcpy(lf.lfFaceName, chinese);
+        dlg->Answer(lf, dlg->m_cf.rgbColors);
+        dlg->m_bAutoColor = TRUE;
+    };
+    o.editor->SendMessage(WM_COMMAND, CWordPadView::ID_FORMAT_FONT);
+    ForgetScript();
+    SelectLine(o.editor, 1);
+    EXPECT_STREQ(o.editor->GetCharFormatSelection().szFaceName, chinese);
+    EXPECT_EQ(FaceShown(bar), Utf8(u8"WenQuanYi Micro Hei (中文 GB2312)")) << "the text's set";
+
+    // A face typed into the bar, and a Latin face's entry taken from its list.
+    SelectLine(o.editor, 2);
+    bar.m_fontBox.SetWindowText("WenQuanYi Micro Hei Mono");
+    bar.ApplyFace();
+    SelectLine(o.editor, 3);
+    bar.m_fontBox.SetWindowText(latinEntry);
+    bar.ApplyFace();
+    SelectLine(o.editor, 3);
+    EXPECT_STREQ(o.editor->GetCharFormatSelection().szFaceName, "DejaVu Sans");
+    SelectLine(o.editor, 2);
+    EXPECT_EQ(FaceShown(bar), Utf8(u8"WenQuanYi Micro Hei Mono (中文 GB2312)"));
+
+    const std::string rtf = OsPathOf("faces.rtf");
+    ASSERT_TRUE(o.editor->ExportToFile(rtf.c_str(), SF_RTF));
+    const QStringList read = OfficeLines(rtf);
+    ASSERT_EQ(read.size(), 4) << read.join('|').toStdString();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(read[i], QString::fromStdString(GbkToUtf8(lines[i]))) << i;
+    // Our own import reads the same lines in the same faces.
+    std::ifstream in(rtf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const RichTextDoc back = RtfRead(bytes.data(), bytes.size());
+    ASSERT_EQ(back.paragraphs.size(), 4u);
+    EXPECT_EQ(back.paragraphs[1].runs.at(0).format.face, chinese);
+    EXPECT_EQ(back.paragraphs[3].runs.at(0).format.face, "DejaVu Sans");
+    EXPECT_EQ(back.Text(),
+              CString(lines[0]) + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3]);
+    answers = {IDNO, IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+} // namespace
