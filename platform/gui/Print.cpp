@@ -42,6 +42,9 @@ const char* const kSection = "Settings";
 
 // The largest sheet or margin the set-up takes (twips): five metres, far past any paper.
 constexpr int kMaxTwips = 5 * 1440 * 1000 / 254 * 10;
+// The least room the margins leave for text each way (twips): half an inch, a few words across
+// and two lines down.
+constexpr int kMinBodyTwips = 720;
 
 QWidget* ParentWidget(CWnd* parent) {
     CWnd* top = AfxDialogOwner(parent);
@@ -70,17 +73,26 @@ void CPageSetup::Load() {
     m_strOutputFile = store.GetProfileString(kSection, "PrintToFile", "");
     const int width = (int)store.GetProfileInt(kSection, "PaperWidth", m_sizePaper.cx);
     const int height = (int)store.GetProfileInt(kSection, "PaperHeight", m_sizePaper.cy);
+    CSize paper = m_sizePaper;
     if (width > 0 && height > 0 && width <= kMaxTwips && height <= kMaxTwips)
-        m_sizePaper = CSize(width, height);
+        paper = CSize(width, height);
     m_bLandscape = store.GetProfileInt(kSection, "Orientation", 0) == 1;
-    CRect margin((int)store.GetProfileInt(kSection, "MarginLeft", m_rectMargin.left),
-                 (int)store.GetProfileInt(kSection, "MarginTop", m_rectMargin.top),
-                 (int)store.GetProfileInt(kSection, "MarginRight", m_rectMargin.right),
-                 (int)store.GetProfileInt(kSection, "MarginBottom", m_rectMargin.bottom));
-    // Margins that leave no room for text on the page keep the defaults.
-    const CSize page = GetPageSize();
-    if (margin.left >= 0 && margin.top >= 0 && margin.right >= 0 && margin.bottom >= 0 &&
-        margin.left + margin.right < page.cx && margin.top + margin.bottom < page.cy)
+    const CRect margin((int)store.GetProfileInt(kSection, "MarginLeft", m_rectMargin.left),
+                       (int)store.GetProfileInt(kSection, "MarginTop", m_rectMargin.top),
+                       (int)store.GetProfileInt(kSection, "MarginRight", m_rectMargin.right),
+                       (int)store.GetProfileInt(kSection, "MarginBottom", m_rectMargin.bottom));
+    // A sheet on which neither the margins read nor the default margins leave a usable body keeps
+    // the default sheet; margins that leave no usable body on the sheet taken keep the defaults.
+    // The sums are taken wider than the margins, which may be anything the profile holds.
+    const auto fits = [this](CSize sheet, const CRect& m) {
+        const CSize page = m_bLandscape ? CSize(sheet.cy, sheet.cx) : sheet;
+        return m.left >= 0 && m.top >= 0 && m.right >= 0 && m.bottom >= 0 &&
+               (long long)m.left + m.right + kMinBodyTwips <= page.cx &&
+               (long long)m.top + m.bottom + kMinBodyTwips <= page.cy;
+    };
+    if (fits(paper, margin) || fits(paper, m_rectMargin))
+        m_sizePaper = paper;
+    if (fits(m_sizePaper, margin))
         m_rectMargin = margin;
     m_nPreviewPages = store.GetProfileInt(kSection, "PreviewPages", 0) == 2 ? 2 : 1;
 }

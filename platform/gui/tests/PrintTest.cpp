@@ -99,25 +99,71 @@ TEST_F(PrintTest, ThePageSetupIsKeptInTheProfileAndNonsenseKeepsTheDefaults) {
     EXPECT_EQ(back.m_nPreviewPages, 2);
     EXPECT_EQ(back.GetPageSize(), CSize(15840, 12240));
 
-    // Margins that leave no room, a sheet of no size and an unknown page count keep the defaults.
+    // Margins that leave no usable body, margins whose sums pass the largest int, sheets of no
+    // size and too small for their margins, and an unknown page count keep the defaults; a small
+    // sheet with margins that leave it a body is taken as it is.
     const CPageSetup defaults;
-    struct Row {
-        const char* entry;
+    const CSize a6(5953, 8391);
+    struct Entry {
+        const char* name;
         int value;
-    } rows[] = {{"MarginLeft", 20000},
-                {"MarginTop", -5},
-                {"PaperWidth", 0},
-                {"PaperHeight", 99999999},
-                {"PreviewPages", 5}};
+    };
+    struct Row {
+        std::vector<Entry> entries;
+        CSize paper;
+        CRect margin;
+    } rows[] = {
+        {{{"MarginLeft", 20000}}, defaults.m_sizePaper, defaults.m_rectMargin},
+        {{{"MarginTop", -5}}, defaults.m_sizePaper, defaults.m_rectMargin},
+        {{{"MarginRight", -5}}, defaults.m_sizePaper, defaults.m_rectMargin},
+        {{{"MarginBottom", -1440}}, defaults.m_sizePaper, defaults.m_rectMargin},
+        {{{"MarginLeft", 2147483647}, {"MarginRight", 2147483647}},
+         defaults.m_sizePaper,
+         defaults.m_rectMargin},
+        {{{"MarginTop", 2000000000}, {"MarginBottom", 2000000000}},
+         defaults.m_sizePaper,
+         defaults.m_rectMargin},
+        {{{"MarginLeft", 2000000000}, {"MarginRight", 2000000000}, {"Orientation", 1}},
+         defaults.m_sizePaper,
+         defaults.m_rectMargin},
+        {{{"PaperWidth", 0}}, defaults.m_sizePaper, defaults.m_rectMargin},
+        {{{"PaperHeight", 99999999}}, defaults.m_sizePaper, defaults.m_rectMargin},
+        {{{"PaperWidth", 1}, {"PaperHeight", 1}}, defaults.m_sizePaper, defaults.m_rectMargin},
+        {{{"PaperWidth", 4000}, {"PaperHeight", 4000}},
+         defaults.m_sizePaper,
+         defaults.m_rectMargin},
+        {{{"PaperWidth", 1},
+          {"PaperHeight", 1},
+          {"MarginLeft", 360},
+          {"MarginTop", 360},
+          {"MarginRight", 360},
+          {"MarginBottom", 360}},
+         defaults.m_sizePaper,
+         CRect(360, 360, 360, 360)},
+        {{{"PaperWidth", a6.cx},
+          {"PaperHeight", a6.cy},
+          {"MarginLeft", 360},
+          {"MarginTop", 360},
+          {"MarginRight", 360},
+          {"MarginBottom", 360}},
+         a6,
+         CRect(360, 360, 360, 360)},
+        {{{"PreviewPages", 5}}, defaults.m_sizePaper, defaults.m_rectMargin},
+    };
     for (const Row& r : rows) {
+        std::string name;
         CProfileStore().WriteProfileString("Settings", nullptr, nullptr);
-        CProfileStore().WriteProfileInt("Settings", r.entry, r.value);
+        for (const Entry& e : r.entries) {
+            CProfileStore().WriteProfileInt("Settings", e.name, e.value);
+            name += std::string(e.name) + "=" + std::to_string(e.value) + " ";
+        }
+        SCOPED_TRACE(name);
         CProfileStore::ReloadForTesting();
         back.Load();
-        EXPECT_EQ(back.m_sizePaper, defaults.m_sizePaper) << r.entry;
-        EXPECT_EQ(back.m_rectMargin, defaults.m_rectMargin) << r.entry;
-        EXPECT_EQ(back.m_nPreviewPages, 1) << r.entry;
-        EXPECT_TRUE(back.m_strOutputFile.IsEmpty()) << r.entry;
+        EXPECT_EQ(back.m_sizePaper, r.paper);
+        EXPECT_EQ(back.m_rectMargin, r.margin);
+        EXPECT_EQ(back.m_nPreviewPages, 1);
+        EXPECT_TRUE(back.m_strOutputFile.IsEmpty());
     }
 }
 
