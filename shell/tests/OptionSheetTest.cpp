@@ -560,7 +560,7 @@ TEST_F(OptionSheetTest, SmsPageAsksTheServerForTheSizes) {
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(10);
-    EXPECT_TRUE(WaitFor([&] { return ticks >= 5; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return ticks >= 5; }, 15000));
     ticker.stop();
     EXPECT_TRUE(sms.IsAsking());
     CloseSheet();

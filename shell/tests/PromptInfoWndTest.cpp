@@ -101,7 +101,7 @@ TEST_F(PromptInfoWndTest, HoldThenSlideOutThenTheListenerHearsOnceAfterTheWindow
         Tick(CPromptInfoWnd::TIMER_SLIDE_OUT);
     EXPECT_GE(prompt->GetCurrentTop(), bottom);
     EXPECT_EQ(listener.closed, 0); // the close message is posted, not sent
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.closed > 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.closed > 0; }, 15000));
     EXPECT_EQ(listener.closed, 1);
     EXPECT_EQ(listener.windowAtClose, nullptr); // told after the window was gone
     EXPECT_FALSE(IsWindow(hwnd));

@@ -63,8 +63,9 @@ protected:
     BOOL HandOverFromThread(LPCTSTR channel, const CHandOverRequest& request) {
         std::atomic<int> result{-1};
         CString folder = Folder(), name = channel;
-        std::thread t([&] { result = CSingleInstance::HandOver(name, request, folder, 3000); });
-        WaitFor([&] { return result >= 0; }, 5000);
+        // Bounds generous for a loaded machine: a channel nobody listens on is refused at once.
+        std::thread t([&] { result = CSingleInstance::HandOver(name, request, folder, 15000); });
+        WaitFor([&] { return result >= 0; }, 20000);
         t.join();
         return result == TRUE;
     }

@@ -4,6 +4,7 @@
 #include "../MailUiTestSupport.h"
 
 #include "platform/gui/tests/wm/WmSession.h"
+#include "platform/gui/tests/wm/WmTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -154,7 +155,9 @@ protected:
             return nullptr;
         f->MoveWindow(320, 60, 760, 560);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f->GetWidget()));
-        WaitFor([] { return false; }, 300); // the window manager places the frame
+        // A drag aimed at the frame lands on it once the window manager has framed it.
+        QWidget* w = f->GetWidget();
+        EXPECT_TRUE(WaitFor([w] { return !WmFrameOf(w, true).isEmpty(); }, kFramedWithinMs));
         QTest::keyClicks(f->GetBodyView()->GetEditCtrl().GetWidget(), "see attached");
         EXPECT_EQ("see attached", S(BodyText(f)));
         return f;

@@ -78,7 +78,9 @@ protected:
     static bool WaitRect(CWnd* w, const CRect& want, int ms = 3000) {
         return WaitFor([w, &want] { return WindowRect(w) == want; }, ms);
     }
-    // Lets the window manager and Qt finish what they do with a window.
+    // Lets the window manager and Qt finish what they do with a window. Only for a check that
+    // something does not change (no event tells that nothing happened) or that the window
+    // manager's last move is over, after the event that started it has been waited for.
     static void Settle(int ms = 300) {
         WaitFor([] { return false; }, ms);
     }
