@@ -28,6 +28,8 @@
 #include "ui/GroupTreeView.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <new>
 
 IMPLEMENT_DYNCREATE(CEditSmsForm, CFormView)
@@ -1132,14 +1134,32 @@ void CEditSmsForm::OnImportRecipients() {
     ImportRecipients(dlg.GetPathName(), dlg.GetFileName());
 }
 
+std::function<std::unique_ptr<CStdioFile>()>& CEditSmsForm::RecipientFileMaker() {
+    static std::function<std::unique_ptr<CStdioFile>()> maker;
+    return maker;
+}
+
 void CEditSmsForm::ImportRecipients(const CString& strPath, const CString& strFileName) {
-    CStdioFile file;
-    if (!file.Open(strPath, CFile::modeRead | CFile::shareDenyWrite))
+    std::unique_ptr<CStdioFile> file =
+        RecipientFileMaker() ? RecipientFileMaker()() : std::make_unique<CStdioFile>();
+    // What the file system says (no such file, access denied: a pipe or a folder is refused as
+    // that too), so that the user knows why nothing came.
+    auto refuse = [](const CException& e, const char* what) {
+        CString text;
+        text.Format("%s，没有导入任何收信人，收信人列表没有改变。\n%s", what,
+                    e.GetErrorMessage().GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    };
+    CFileException openError;
+    if (!file->Open(strPath, CFile::modeRead | CFile::shareDenyWrite, &openError)) {
+        refuse(openError, "无法打开所选的文件");
         return;
+    }
     ULONGLONG nLength = 0;
     try {
-        nLength = file.GetLength();
+        nLength = file->GetLength();
     } catch (CException* e) {
+        refuse(*e, "无法读取所选的文件");
         e->Delete();
         return;
     }
@@ -1153,6 +1173,9 @@ void CEditSmsForm::ImportRecipients(const CString& strPath, const CString& strFi
     }
     const int nColumns = m_batchList.GetHeaderCtrl()->GetItemCount();
     const int nFirstNew = m_batchList.GetItemCount();
+    // Rows the file holds; past the bound they are only counted, so that the refusal can say
+    // how far over the list would go.
+    int nFileRows = 0;
     CString strRefusal;
     bool bStopped = false;
     m_batchList.SetRedraw(FALSE);
@@ -1161,19 +1184,15 @@ void CEditSmsForm::ImportRecipients(const CString& strPath, const CString& strFi
         // anything is said.
         CTaskProgress progress(this, "导入收信人", "正在导入:", strFileName, 256 * 1024);
         CString line;
-        for (int nLines = 0; file.ReadString(line);) {
-            if (++nLines % 256 == 0 && !progress.Step(file.GetPosition(), nLength)) {
+        for (int nLines = 0; file->ReadString(line);) {
+            if (++nLines % 256 == 0 && !progress.Step(file->GetPosition(), nLength)) {
                 bStopped = true;
                 break;
             }
             if (line.IsEmpty())
                 continue;
-            if (m_batchList.GetItemCount() >= kMaxImportedRows) {
-                strRefusal.Format("所选的文件中的收信人太多：收信人列表最多可以有%d行，没有导入"
-                                  "任何收信人。\n请将它分成几个较小的文件后再分别导入。",
-                                  kMaxImportedRows);
-                break;
-            }
+            if (nFirstNew + ++nFileRows > kMaxImportedRows)
+                continue;
             CStringList fields;
             SplitString(line, fields, ",");
             // Imported rows are taken as they stand: none of the checks applies.
@@ -1182,9 +1201,16 @@ void CEditSmsForm::ImportRecipients(const CString& strPath, const CString& strFi
             for (int c = 1; c < nColumns && f != nullptr; ++c)
                 m_batchList.SetItemText(nRow, c, fields.GetNext(f));
         }
+        // The total is too large, not the file: the numbers say what would have to go.
+        if (!bStopped && nFirstNew + nFileRows > kMaxImportedRows)
+            strRefusal.Format(
+                "收信人列表中已有%d行，所选的文件要再加入%d行，合计%d行，超过了"
+                "收信人列表最多可以有的%d行。没有导入任何收信人，收信人列表没有改变。",
+                nFirstNew, nFileRows, nFirstNew + nFileRows, kMaxImportedRows);
     } catch (CException* e) {
+        strRefusal = "读取所选的文件时出错，没有导入任何收信人，收信人列表没有改变。\n" +
+                     e->GetErrorMessage();
         e->Delete();
-        strRefusal = "读取所选的文件时出错，没有导入任何收信人。";
     } catch (const std::bad_alloc&) {
         strRefusal = "内存不足，无法导入所选的文件，没有导入任何收信人。";
     }

@@ -16,12 +16,15 @@
 #include "ui/KovRichEditCtrl.h"
 #include "ui/RightPaneView.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 class CDlgEditNameCode;
 class CQuillmarBaseDoc;
+class CStdioFile;
 class _CGroup;
 class _CPerson;
 class _CSender;
@@ -97,6 +100,9 @@ public:
     // so that the memory taken is that of the rows kept.
     static constexpr ULONGLONG kMaxRecipientFile = 4ull << 20;
     static constexpr int kMaxImportedRows = 200000;
+    // For tests: makes the file object a recipient import opens and reads through (a plain
+    // CStdioFile when empty), so that a read can fail part-way.
+    static std::function<std::unique_ptr<CStdioFile>()>& RecipientFileMaker();
 
     CEditSmsForm();
     ~CEditSmsForm() override;
@@ -190,7 +196,8 @@ protected:
     void OnExportRecipients();
     void OnImportRecipients();
     // Adds a row for each non-empty line of the file; a long reading shows the progress window,
-    // whose 取消 leaves the list as it was, as do a read error and the bounds (with a message).
+    // whose 取消 leaves the list as it was, as do a file that cannot be opened or read and the
+    // bounds (with a message).
     void ImportRecipients(const CString& strPath, const CString& strFileName);
     void OnSendMail();
     void OnMailInfo();

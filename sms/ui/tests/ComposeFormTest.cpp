@@ -2,6 +2,7 @@
 
 #include "sms/SmsCounter.h"
 
+#include "platform/base/File.h"
 #include "platform/base/tests/TempFolder.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/HeaderCtrl.h"
@@ -18,6 +19,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -340,8 +348,9 @@ TEST_F(ComposeFormTest, RecipientsExportAsColumnsJoinedByCommasAndImportUnchecke
 }
 
 // A file over the bound is refused before a byte of it is read, with the bound named; one of the
-// bound's size is read. An import that would leave more rows than the list takes adds none; one
-// that leaves exactly that many is taken whole.
+// bound's size is read. An import that would leave more rows than the list takes adds none and
+// says how many rows the list holds, how many the file would add and the bound (the file alone
+// would fit: splitting it is no help); one that leaves exactly that many is taken whole.
 TEST_F(ComposeFormTest, ImportingRecipientsRefusesAFileOverTheBoundsAndAddsNothing) {
     test_folders::TempDir dir;
     const CString path = (dir.str() + "/list.txt").c_str();
@@ -391,7 +400,9 @@ TEST_F(ComposeFormTest, ImportingRecipientsRefusesAFileOverTheBoundsAndAddsNothi
         import();
         if (extra) {
             ASSERT_EQ(1u, shown.size());
-            EXPECT_NE(-1, shown[0].text.Find("200000")) << shown[0].text.GetString();
+            EXPECT_STREQ("收信人列表中已有1行，所选的文件要再加入200000行，合计200001行，超过了"
+                         "收信人列表最多可以有的200000行。没有导入任何收信人，收信人列表没有改变。",
+                         shown[0].text);
             EXPECT_EQ(1, form->GetRowCount());
             EXPECT_EQ(Item(CEditSmsForm::IDC_ROW_COUNT), "1");
         } else {
@@ -401,6 +412,89 @@ TEST_F(ComposeFormTest, ImportingRecipientsRefusesAFileOverTheBoundsAndAddsNothi
                 Row(CEditSmsForm::kMaxImportedRows - 1),
                 (std::vector<std::string>{std::to_string(CEditSmsForm::kMaxImportedRows - 2), ""}));
         }
+    }
+    form->GetBatchList().DeleteAllItems();
+}
+
+// A file the import cannot open (a pipe, one the user may not read) or that fails part-way through
+// its reading is named in a message, and the list is left as it was.
+TEST_F(ComposeFormTest, AFileThatCannotBeOpenedOrReadIsReportedAndTheListStaysAsItWas) {
+    // Reads a few lines of the file, then meets an I/O error.
+    class FailingFile : public CStdioFile {
+    public:
+        using CStdioFile::ReadString;
+        BOOL ReadString(CString& line) override {
+            if (++m_nRead > 300)
+                CFileException::ThrowOsError(EIO, m_strFileName);
+            return CStdioFile::ReadString(line);
+        }
+
+    private:
+        int m_nRead = 0;
+    };
+    // Root reads any file: the check runs under another user's file-system identity.
+    struct AsAnotherUser {
+        AsAnotherUser() : old(::geteuid() == 0 ? ::setfsuid(65534) : -1) {}
+        ~AsAnotherUser() {
+            if (old >= 0)
+                ::setfsuid(old);
+        }
+        int old;
+    };
+    test_folders::TempDir dir;
+    form->SetOption(CEditSmsForm::OptEmail, FALSE);
+    form->GetBatchList().DeleteAllItems();
+    form->AddRecipient("原有", "13700000000", FALSE);
+    std::string rows;
+    for (int i = 0; i < 1000; ++i)
+        rows += "新人," + std::to_string(13700001000 + i) + "\n";
+    const struct {
+        const char* what;
+        std::function<bool(const std::string&)> make;
+        const char* reason;
+        bool asAnotherUser = false;
+    } cases[] = {
+        {"a pipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+         "无法打开所选的文件"},
+        {"no permission",
+         [&](const std::string& p) {
+             std::ofstream(p, std::ios::binary) << rows;
+             return ::chmod(p.c_str(), 0) == 0;
+         },
+         "无法打开所选的文件", true},
+        {"a read error part-way",
+         [&](const std::string& p) {
+             std::ofstream(p, std::ios::binary) << rows;
+             CEditSmsForm::RecipientFileMaker() = []() -> std::unique_ptr<CStdioFile> {
+                 return std::make_unique<FailingFile>();
+             };
+             return true;
+         },
+         "读取所选的文件时出错"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.str() + "/" + std::to_string(&c - cases) + ".txt";
+        ASSERT_TRUE(c.make(path));
+        onDialog = [&](CDialog& d) {
+            static_cast<CFileDialog&>(d).Answer(path.c_str());
+            d.EndDialog(IDOK);
+        };
+        shown.clear();
+        {
+            std::optional<AsAnotherUser> user;
+            if (c.asAnotherUser)
+                user.emplace();
+            form->SendMessage(WM_COMMAND, CEditSmsForm::ID_IMPORT_RECIPIENTS);
+        }
+        CEditSmsForm::RecipientFileMaker() = nullptr;
+        ASSERT_EQ(1u, shown.size());
+        EXPECT_EQ(0, shown[0].text.Find(c.reason)) << shown[0].text.GetString();
+        EXPECT_NE(-1, shown[0].text.Find("收信人列表没有改变")) << shown[0].text.GetString();
+        EXPECT_NE(-1, shown[0].text.Find(path.c_str())) << shown[0].text.GetString();
+        ASSERT_EQ(1, form->GetRowCount());
+        EXPECT_EQ(Row(0), (std::vector<std::string>{"原有", "13700000000"}));
+        EXPECT_EQ(Item(CEditSmsForm::IDC_ROW_COUNT), "1");
     }
     form->GetBatchList().DeleteAllItems();
 }
