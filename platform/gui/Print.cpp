@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -57,6 +58,10 @@ int TwipsToPixels(int twips, int dpi) {
 
 int PointsToTwips(double points) {
     return (int)(points * 20 + 0.5);
+}
+
+int MillimetresToTwips(double mm) {
+    return (int)std::lround(mm * 1440 / 25.4);
 }
 
 CPageSetup g_setup;
@@ -145,9 +150,11 @@ void CPageSetup::TakeFrom(const QPrinter& printer) {
     if (paper.width() > 0 && paper.height() > 0)
         m_sizePaper = CSize(PointsToTwips(paper.width()), PointsToTwips(paper.height()));
     m_bLandscape = layout.orientation() == QPageLayout::Landscape;
-    const QMarginsF m = layout.margins(QPageLayout::Point);
-    m_rectMargin = CRect(PointsToTwips(m.left()), PointsToTwips(m.top()), PointsToTwips(m.right()),
-                         PointsToTwips(m.bottom()));
+    // Asked in points, the layout rounds to whole points (30 mm would come back as 29.99 mm);
+    // millimetres keep a hundredth, finer than a twip.
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    m_rectMargin = CRect(MillimetresToTwips(m.left()), MillimetresToTwips(m.top()),
+                         MillimetresToTwips(m.right()), MillimetresToTwips(m.bottom()));
 }
 
 CPageSetup& AfxGetPageSetup() {

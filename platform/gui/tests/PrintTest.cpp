@@ -167,6 +167,42 @@ TEST_F(PrintTest, ThePageSetupIsKeptInTheProfileAndNonsenseKeepsTheDefaults) {
     }
 }
 
+// Margins typed in the print dialog come back as they were typed after the set-up was kept and
+// read again: each in the nearest twip, not a whole point below it.
+TEST_F(PrintTest, MarginsComeBackAsTyped) {
+    struct Row {
+        QMarginsF typed;
+        QPageLayout::Unit unit;
+        CRect twips;
+    } rows[] = {
+        {QMarginsF(30, 20, 15.5, 42.3), QPageLayout::Millimeter, CRect(1701, 1134, 879, 2398)},
+        {QMarginsF(0.75, 1, 1.25, 0.6), QPageLayout::Inch, CRect(1080, 1440, 1800, 864)}};
+    for (const Row& r : rows) {
+        QPrinter typed(QPrinter::HighResolution);
+        typed.setOutputFormat(QPrinter::PdfFormat);
+        ASSERT_TRUE(typed.setPageMargins(r.typed, r.unit));
+        CPageSetup setup;
+        setup.TakeFrom(typed);
+        EXPECT_EQ(setup.m_rectMargin, r.twips);
+        setup.Save();
+        CProfileStore::ReloadForTesting();
+        CPageSetup back;
+        back.Load();
+        EXPECT_EQ(back.m_rectMargin, r.twips);
+        QPrinter shown(QPrinter::HighResolution);
+        back.ApplyTo(shown);
+        const QMarginsF m = shown.pageLayout().margins(r.unit);
+        for (auto [got, want] : {std::pair(m.left(), r.typed.left()),
+                                 {m.top(), r.typed.top()},
+                                 {m.right(), r.typed.right()},
+                                 {m.bottom(), r.typed.bottom()}})
+            EXPECT_NEAR(got, want, 0.005) << r.unit;
+        // Kept once more from what the dialog shows, the margins stay where they are.
+        setup.TakeFrom(shown);
+        EXPECT_EQ(setup.m_rectMargin, r.twips);
+    }
+}
+
 // Paper and orientation reach the PDF (pdfinfo's page size), the text comes out in its order
 // (pdftotext), each text from a sheet of its own, and a long text runs over several sheets.
 TEST_F(PrintTest, RichTextPrintsToAPdfFileOnThePaperOfTheSetup) {
