@@ -605,6 +605,10 @@ namespace {
 
 constexpr BYTE kDefaultCharset = 1; // "any set": no character set of its own
 constexpr BYTE kGbkCharset = 134;
+// The bullet of a bulleted paragraph: the Unicode bullet, and for readers without Unicode the
+// bullet of the symbol font (the byte after it, which readers of \u skip as \uc1 tells them).
+constexpr const char* kBulletFace = "Symbol";
+constexpr const char* kBulletText = "\\u8226\\'b7";
 
 // The character set a run's face is written with. Readers decode a face's bytes by its set, and
 // the text is GBK: a face of another set, or of none, would turn the text into other
@@ -657,6 +661,16 @@ CString RtfWrite(const RichTextDoc& doc) {
                 colorIndex(r.format.color);
             if (!r.format.autoBackColor)
                 colorIndex(r.format.backColor);
+        }
+    // Bullets are set in the symbol font, as word processors write them.
+    int bulletFont = -1;
+    for (auto& p : doc.paragraphs)
+        if (p.bullet) {
+            RichCharFormat symbol;
+            symbol.face = kBulletFace;
+            symbol.charset = kSymbolCharset;
+            bulletFont = fontIndex(symbol);
+            break;
         }
     // In a font name ';' ends the name, so there it goes as a byte escape.
     auto escape = [](const CString& s, bool name = false) {
@@ -816,7 +830,10 @@ CString RtfWrite(const RichTextDoc& doc) {
             out += "\\pard";
             afterWord = true;
             if (p.bullet) {
-                out += "{\\*\\pn\\pnlvlblt\\pnindent0}";
+                // The bullet level: its font and character, for readers that keep lists.
+                std::snprintf(buf, sizeof buf, "{\\*\\pn\\pnlvlblt\\pnf%d\\pnindent0{\\pntxtb%s}}",
+                              bulletFont, kBulletText);
+                out += buf;
                 afterWord = false;
             }
             if (int align = std::clamp(p.align, 1, 4); align != RichAlignLeft) {
@@ -830,6 +847,13 @@ CString RtfWrite(const RichTextDoc& doc) {
                     word(name, value);
         }
         previous = &p;
+        if (p.bullet) {
+            // The bullet as the paragraph's own text, for readers without lists; readers with
+            // them (ours too) leave it out.
+            std::snprintf(buf, sizeof buf, "{\\pntext\\f%d%s\\tab}", bulletFont, kBulletText);
+            out += buf;
+            afterWord = false;
+        }
         for (auto& r : p.runs) {
             const RichCharFormat& f = written(r);
             // A raised or lowered run is a group of its own: some readers let sub- and

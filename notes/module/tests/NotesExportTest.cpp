@@ -133,4 +133,47 @@ TEST_F(NotesExportTest, EveryFaceIsExportedWithTheCharacterSetOfItsText) {
     EXPECT_TRUE(ExitProgram(*o.app));
 }
 
+// Bulleted paragraphs are exported as word processors write them: the bullet level with its
+// character and font, and the bullet as text for readers without lists. LibreOffice prints a
+// bullet in front of each (it took the bare level for a "%"); our import keeps the bullets and
+// shows no second one.
+TEST_F(NotesExportTest, ExportedBulletsPrintAsBulletsElsewhereAndStayBulletsHere) {
+    Open o = OpenPage("{\\rtf1 水果\\par 苹果\\par 香蕉\\par 完}");
+    ASSERT_NE(o.editor, nullptr);
+    CRichEditCtrl& edit = o.editor->GetRichEditCtrl();
+    edit.SetSel(edit.LineIndex(1), edit.LineIndex(2) + 1);
+    o.editor->SendMessage(WM_COMMAND, CWordPadView::ID_BULLET);
+    const std::string rtf = OsPathOf("bullets.rtf");
+    ASSERT_TRUE(o.editor->ExportToFile(rtf.c_str(), SF_RTF));
+
+    const std::string pdf = OfficeConvert(rtf, "pdf", "pdf");
+    ASSERT_FALSE(pdf.empty());
+    QProcess text;
+    text.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QStringList printed = QString::fromUtf8(text.readAllStandardOutput())
+                                    .remove('\f')
+                                    .split(QRegularExpression("\\s*\n\\s*"), Qt::SkipEmptyParts);
+    const QString all = printed.join('|');
+    ASSERT_EQ(printed.size(), 4) << all.toStdString();
+    EXPECT_EQ(printed[0], QString::fromUtf8(u8"水果"));
+    const QRegularExpression apple(QString::fromUtf8(u8"^\u2022\\s*苹果$"));
+    const QRegularExpression banana(QString::fromUtf8(u8"^\u2022\\s*香蕉$"));
+    EXPECT_TRUE(apple.match(printed[1]).hasMatch()) << all.toStdString();
+    EXPECT_TRUE(banana.match(printed[2]).hasMatch()) << all.toStdString();
+    EXPECT_EQ(printed[3], QString::fromUtf8(u8"完"));
+    EXPECT_FALSE(all.contains('%')) << all.toStdString();
+
+    std::ifstream in(rtf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const RichTextDoc back = RtfRead(bytes.data(), bytes.size());
+    ASSERT_EQ(back.paragraphs.size(), 4u);
+    const bool bullets[] = {false, true, true, false};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(back.paragraphs[i].bullet, bullets[i]) << i;
+    EXPECT_EQ(back.Text(), CString("水果\r\n苹果\r\n香蕉\r\n完")) << "no bullet as text too";
+    answers = {IDNO, IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
 } // namespace
