@@ -181,6 +181,10 @@ BOOL CSmsApp::InitInstance() {
     ParseCommandLine(cmdInfo);
     const BOOL bPrint = cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
                         cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo;
+    // A run started to print ends with a non-zero status until something was printed, so that a
+    // script can tell (no printer, no file, nothing to print, a file not to be replaced).
+    const int printedBefore = AfxPrintedCount();
+    m_nStartExitCode = bPrint ? 1 : 0;
     if (bPrint)
         for (size_t i = 0; i < m_startFiles.size(); ++i)
             cmdInfo.ParseParam(m_startFiles[i], FALSE, i + 1 == m_startFiles.size());
@@ -255,6 +259,8 @@ BOOL CSmsApp::InitInstance() {
     else
         bContinue = ProcessShellCommand(cmdInfo);
     if (!bContinue) {
+        if (bPrint && AfxPrintedCount() > printedBefore)
+            m_nStartExitCode = 0;
         // A file opened to be printed closes with the window (it was not changed).
         if (bPrint && m_pMainFrame && m_pMainFrame->GetSafeHwnd())
             for (CShellModule* module : AfxGetShellModules())

@@ -41,6 +41,9 @@ public:
 
     // The files named on the command line, in order (main() fills them before InitInstance).
     void SetStartFiles(const std::vector<CString>& files);
+    // The process's exit status when InitInstance ended the run: non-zero when the program was
+    // started to print and printed nothing.
+    int GetStartExitCode() const { return m_nStartExitCode; }
     // Whether the program may close now; a refusal may fill the reason.
     BOOL CanCloseApplication(CString& reason);
     // Makes the program the desktop's application for its document types, or takes it out again
@@ -116,6 +119,7 @@ protected:
     std::vector<CDocTemplate*> m_moduleTemplates;
     BOOL m_bCommandsEnabled = TRUE;
     BOOL m_bRunning = FALSE;
+    int m_nStartExitCode = 0;
     CMainFrame* m_pMainFrame = nullptr;
     CNamedMutex m_mutex;
     std::vector<CString> m_startFiles;

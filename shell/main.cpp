@@ -58,6 +58,6 @@ int main(int argc, char** argv) {
     line.push_back('\0');
     app.m_lpCmdLine = line.data();
     if (!app.InitInstance())
-        return 0;
+        return app.GetStartExitCode();
     return app.Run();
 }

@@ -188,11 +188,8 @@ BOOL CNoteTreeView::PrintNotebook(CQuillmarBaseDoc* pDoc) {
         return FALSE;
     }
     const CPageSetup& setup = AfxGetPageSetup();
-    const CString why = AfxCheckPrintTarget(setup);
-    if (!why.IsEmpty()) {
-        AfxMessageBox(why, MB_OK | MB_ICONEXCLAMATION);
+    if (!AfxConfirmPrintTarget(setup))
         return FALSE;
-    }
     // Each page is read by an editor of its own kind, out of sight, so that it prints in the
     // formats the editor shows it in.
     CCreateContext context;

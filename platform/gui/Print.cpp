@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintEngine>
@@ -66,6 +67,7 @@ int MillimetresToTwips(double mm) {
 
 CPageSetup g_setup;
 bool g_loaded = false;
+int g_printed = 0;
 
 } // namespace
 
@@ -180,6 +182,24 @@ CString AfxCheckPrintTarget(const CPageSetup& setup) {
     if (!setup.m_strPrinter.IsEmpty())
         return "找不到打印机“" + setup.m_strPrinter + "”。\n\n" + AfxNoPrinterMessage();
     return AfxNoPrinterMessage();
+}
+
+BOOL AfxConfirmPrintTarget(const CPageSetup& setup) {
+    const CString why = AfxCheckPrintTarget(setup);
+    if (!why.IsEmpty()) {
+        AfxMessageBox(why, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (!setup.m_strOutputFile.IsEmpty() && QFileInfo::exists(AfxToQt(setup.m_strOutputFile))) {
+        CString question;
+        question.Format("文件“%s”已经存在。\n要替换它吗？", (LPCTSTR)setup.m_strOutputFile);
+        return AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    }
+    return TRUE;
+}
+
+int AfxPrintedCount() {
+    return g_printed;
 }
 
 CString AfxNoPrinterMessage() {
@@ -392,7 +412,12 @@ BOOL AfxPrintPages(QPrinter& printer, int nPages,
             painter.restore();
         }
     }
-    return painter.end();
+    if (!painter.end())
+        return FALSE;
+    // The preview paints into pictures of its own; only sheets that went out count.
+    if (printer.paintEngine() == nullptr || printer.paintEngine()->type() != QPaintEngine::Picture)
+        ++g_printed;
+    return TRUE;
 }
 
 struct CRichTextPages::Text {

@@ -66,6 +66,11 @@ void AfxLoadPageSetup();
 CString AfxCheckPrintTarget(const CPageSetup& setup);
 // The message shown when nothing can be printed.
 CString AfxNoPrinterMessage();
+// Before a print that goes out with the set-up as it is, without a print dialog: says why when
+// nothing can be printed, and asks before a PDF file that exists is replaced. TRUE to print.
+BOOL AfxConfirmPrintTarget(const CPageSetup& setup);
+// How many prints went to a printer or PDF file in this run (previews not counted).
+int AfxPrintedCount();
 
 // Asks the print server for its printers on a thread of its own, unless that was done already.
 void AfxStartPrintServerCheck();

@@ -72,11 +72,8 @@ void CRichEditView::OnFilePrint() {
 
 void CRichEditView::OnFilePrintDirect() {
     const CPageSetup& setup = AfxGetPageSetup();
-    const CString why = AfxCheckPrintTarget(setup);
-    if (!why.IsEmpty()) {
-        AfxMessageBox(why, MB_OK | MB_ICONEXCLAMATION);
+    if (!AfxConfirmPrintTarget(setup))
         return;
-    }
     QPrinter printer(QPrinter::HighResolution);
     setup.ApplyTo(printer);
     PrintTo(printer);

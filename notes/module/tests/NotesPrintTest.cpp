@@ -37,6 +37,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace {
@@ -378,10 +379,14 @@ TEST(NotesPrintChild, StartedToPrint) {
         GTEST_SKIP() << "runs only as a child process";
     AfxSetTrayAvailableForTesting(0);
     AfxEnsureGuiApp();
+    // A question is answered as QUILLMAR_TEST_ANSWER says ("yes" or no).
     AfxSetMessageBoxHook([](const MessageBoxCall& c) {
         std::printf("message: %s\n", GbkToUtf8(c.text.GetString()).c_str());
         std::fflush(stdout);
-        return IDOK;
+        if ((c.type & 0xF) != MB_YESNO)
+            return IDOK;
+        const char* answer = getenv("QUILLMAR_TEST_ANSWER");
+        return answer != nullptr && std::string(answer) == "yes" ? IDYES : IDNO;
     });
     CNotesModule notes;
     AfxRegisterShellModule(&notes);
@@ -397,7 +402,7 @@ TEST(NotesPrintChild, StartedToPrint) {
     const BOOL started = app.InitInstance();
     std::printf("ended %d\n", started);
     std::fflush(stdout);
-    std::_Exit(started ? 5 : 0);
+    std::_Exit(started ? 5 : app.GetStartExitCode());
 }
 
 class NotesShellPrintTest : public NotesPrintTest {
@@ -460,13 +465,13 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchPrintsTheNotebookInTreeOrderAndEnds) {
     EXPECT_EQ(ReadPdf(pdf).pages, 4);
 
     // No PDF file chosen and no printer (the print server named is not there): the user is told
-    // and the process ends, having printed nothing.
+    // and the process ends, having printed nothing, with a status that says so.
     fs::remove(pdf);
     CPageSetup none;
     none.Save();
     test_folders::ScopedEnv noServer("CUPS_SERVER", "127.0.0.1:9");
     out = RunChild();
-    EXPECT_NE(out.find("ended 0\nexit 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("ended 0\nexit 1"), std::string::npos) << out;
     EXPECT_NE(out.find("message: " + GbkToUtf8(AfxNoPrinterMessage().GetString())),
               std::string::npos)
         << out;
@@ -477,10 +482,67 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchPrintsTheNotebookInTreeOrderAndEnds) {
     setup.Save();
     test_folders::ScopedEnv printer("QUILLMAR_TEST_PRINTER", "no-such-printer");
     out = RunChild();
-    EXPECT_NE(out.find("ended 0\nexit 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("ended 0\nexit 1"), std::string::npos) << out;
     EXPECT_NE(out.find("message: " + U8(u8"找不到打印机“no-such-printer”")), std::string::npos)
         << out;
     EXPECT_FALSE(fs::exists(pdf));
+}
+
+// A PDF file that is there already is replaced only when the user says so, as in the print
+// dialog; whenever nothing was printed (the file kept, a notebook without pages, a file that
+// cannot be opened) the process ends with a non-zero status.
+TEST_F(NotesShellPrintTest, ThePrintSwitchAsksBeforeReplacingAFileAndFailsWhenNothingPrinted) {
+    CWordPadDoc doc;
+    doc.OnNewDocument();
+    auto* page = new CNoteContent("页");
+    page->SetBodyText("{\\rtf1 Fresh 新的一页}");
+    doc.GetRootGroup().AddContent(page, FALSE);
+    const std::string book = OsPathOf("book.ntp");
+    ASSERT_TRUE(doc.OnSaveDocument(book.c_str()));
+    CWordPadDoc emptyDoc;
+    emptyDoc.OnNewDocument();
+    const std::string empty = OsPathOf("empty.ntp");
+    ASSERT_TRUE(emptyDoc.OnSaveDocument(empty.c_str()));
+
+    const std::string pdf = OsPathOf("last print.pdf");
+    CPageSetup setup;
+    setup.m_strOutputFile = pdf.c_str();
+    setup.Save();
+    const std::string old = "an earlier print";
+    const std::string question =
+        "message: " + U8(u8"文件“") + pdf + U8(u8"”已经存在。\n要替换它吗？");
+    struct Case {
+        const char* name;
+        std::string notebook;
+        bool pdfThere;
+        const char* answer;
+        bool printed;
+    } cases[] = {{"kept", book, true, "no", false},
+                 {"replaced", book, true, "yes", true},
+                 {"new file", book, false, "no", true},
+                 {"no pages", empty, false, "yes", false},
+                 {"no such notebook", OsPathOf("missing.ntp"), false, "yes", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(pdf);
+        if (c.pdfThere)
+            std::ofstream(pdf) << old;
+        test_folders::ScopedEnv notebook("QUILLMAR_TEST_NOTEBOOK", c.notebook);
+        test_folders::ScopedEnv answer("QUILLMAR_TEST_ANSWER", c.answer);
+        const std::string out = RunChild();
+        EXPECT_EQ(out.find(question) != std::string::npos, c.pdfThere) << out;
+        EXPECT_NE(out.find(std::string("ended 0\nexit ") + (c.printed ? "0" : "1")),
+                  std::string::npos)
+            << out;
+        if (c.printed) {
+            EXPECT_NE(PdfText(pdf).find(U8(u8"Fresh 新的一页")), std::string::npos);
+        } else if (c.pdfThere) {
+            std::ifstream in(pdf);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+        } else {
+            EXPECT_FALSE(fs::exists(pdf));
+        }
+    }
 }
 
 } // namespace
