@@ -151,25 +151,32 @@ CListeningSocket::CConnection* CListeningSocket::ChooseToDrop(const CString& new
     ++held[newcomer];
     for (const auto& c : m_connections)
         ++held[c->m_strPeer];
-    // The address that holds the most gives way first, and of its connections one that brought
-    // nothing for longest and has nothing waiting: one peer's many connections make room for
-    // each other, never for it at another address's cost.
+    // The address that holds the most gives way first (the newcomer counted with its own), and
+    // of its connections a silent one before one half-way through a record (bytes read or
+    // waiting), the longest idle first: one peer's many connections make room for each other,
+    // never for it at another address's cost, and a record under way is not cut off while a
+    // connection that brought nothing could go instead.
     CConnection* pDrop = nullptr;
     int nDropHeld = 0;
-    bool bDropWaiting = true;
+    bool bDropBegun = true;
     for (const auto& c : m_connections) {
         const int nHeld = held[c->m_strPeer];
         if (pDrop != nullptr && nHeld < nDropHeld)
             continue;
-        const bool bWaiting = c->HasWaitingBytes();
-        if (pDrop == nullptr || nHeld > nDropHeld || (bDropWaiting && !bWaiting) ||
-            (bWaiting == bDropWaiting && c->m_nLastActive < pDrop->m_nLastActive)) {
+        const bool bBegun = !c->m_buffer.empty() || c->HasWaitingBytes();
+        if (pDrop == nullptr || nHeld > nDropHeld || (bDropBegun && !bBegun) ||
+            (bBegun == bDropBegun && c->m_nLastActive < pDrop->m_nLastActive)) {
             pDrop = c.get();
             nDropHeld = nHeld;
-            bDropWaiting = bWaiting;
+            bDropBegun = bBegun;
         }
     }
     return pDrop;
+}
+
+int CListeningSocket::GetConnectionsMidRecord() const {
+    return static_cast<int>(std::count_if(m_connections.begin(), m_connections.end(),
+                                          [](const auto& c) { return !c->m_buffer.empty(); }));
 }
 
 void CListeningSocket::Deliver(CConnection* pConnection) {

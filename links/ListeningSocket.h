@@ -4,14 +4,14 @@
 // the program: a record over kInstantMessageMaxRecord, a damaged one, or one not complete within
 // the read limit is dropped. At most kMaxConnections are read at once, shared out by the
 // address they come from: when all are taken, a new connection takes the place of one of the
-// address that holds the most (an idle one before one whose bytes wait to be read, the longest
-// idle first), so that however many connections one peer holds open, a record from another
-// address is read. A complete record becomes a received instant message for the owner's
-// account, handed to the incoming-message sink; the connection is then closed.
-// The message is filed as from the address the connection came from, under the name the record
-// states. So that no peer can fill the account, a peer files at most kMaxPerPeerPerMinute
-// messages a minute and nothing is filed while kMaxUnseen instant messages wait unread; the
-// records past either limit are dropped.
+// address that holds the most, the new one counted with its address (a silent one before one
+// half-way through a record or whose bytes wait to be read, the longest idle first), so that
+// however many connections one peer holds open, a record from another address is read. A complete
+// record becomes a received instant message for the owner's account, handed to the incoming-message
+// sink; the connection is then closed. The message is filed as from the address the connection came
+// from, under the name the record states. So that no peer can fill the account, a peer files at
+// most kMaxPerPeerPerMinute messages a minute and nothing is filed while kMaxUnseen instant
+// messages wait unread; the records past either limit are dropped.
 #pragma once
 
 #include <functional>
@@ -71,6 +71,8 @@ public:
     static UINT SetReadLimitMs(UINT nMs);
     // Connections being read now.
     int GetOpenConnections() const { return static_cast<int>(m_connections.size()); }
+    // Those of them that have brought part of a record and wait for the rest.
+    int GetConnectionsMidRecord() const;
 
 protected:
     void OnAccept(int nErrorCode) override;

@@ -608,6 +608,93 @@ TEST_F(InstantMessageTest, AnIdleConnectionGivesWayBeforeOneWhoseRecordWaits) {
     EXPECT_TRUE(peers.back()->Closed()) << "the idle one made the room";
 }
 
+// The busiest address gives up its longest idle connections, never the one half-way through a
+// record, whether that one began before the silent ones or after them: six silent connections
+// and one with half a record from 127.0.0.2, then two newcomers from 127.0.0.1. The half
+// record's connection stays open, and its record arrives whole.
+TEST_F(InstantMessageTest, TheBusiestAddressGivesUpItsLongestIdleNeverARecordUnderWay) {
+    const std::vector<BYTE> record = StoreInstantMessage({"说到一半", "戊\n127.0.0.2", ""});
+    const std::vector<BYTE> firstHalf(record.begin(), record.begin() + record.size() / 2);
+    const std::vector<BYTE> secondHalf(record.begin() + record.size() / 2, record.end());
+    for (bool halfFirst : {false, true}) {
+        SCOPED_TRACE(halfFirst ? "the half record began first" : "the half record came last");
+        Copy d{"丁", 64};
+        std::vector<std::unique_ptr<RawPeer>> silent;
+        std::unique_ptr<RawPeer> half;
+        auto begin = [&] {
+            half = std::make_unique<RawPeer>("127.0.0.2", d.port, firstHalf);
+            ASSERT_TRUE(half->Ok());
+            ASSERT_TRUE(
+                events.RunUntil([&] { return d.listener->GetConnectionsMidRecord() == 1; }, 10000));
+        };
+        if (halfFirst)
+            begin();
+        for (int i = 0; i < 6; ++i) {
+            silent.push_back(std::make_unique<RawPeer>("127.0.0.2", d.port));
+            ASSERT_TRUE(silent.back()->Ok());
+            // One at a time, so that their ages are known.
+            ASSERT_TRUE(events.RunUntil(
+                [&] { return d.listener->GetOpenConnections() == i + 1 + (halfFirst ? 1 : 0); },
+                10000));
+        }
+        if (!halfFirst)
+            begin();
+        ASSERT_EQ(7, d.listener->GetOpenConnections());
+
+        // The first newcomer takes the last free slot; the second needs one given up.
+        std::vector<std::unique_ptr<RawPeer>> newcomers;
+        for (int i = 0; i < 2; ++i) {
+            newcomers.push_back(std::make_unique<RawPeer>("127.0.0.1", d.port));
+            ASSERT_TRUE(newcomers.back()->Ok());
+            ASSERT_TRUE(events.RunUntil(
+                [&] {
+                    return CountClosed(silent) == i &&
+                           d.listener->GetOpenConnections() == CListeningSocket::kMaxConnections;
+                },
+                10000));
+        }
+        for (size_t i = 0; i < silent.size(); ++i)
+            EXPECT_EQ(i == 0, silent[i]->Closed()) << "silent connection " << i;
+        EXPECT_FALSE(half->Closed());
+        for (const auto& n : newcomers)
+            EXPECT_FALSE(n->Closed());
+        EXPECT_EQ(1, d.listener->GetConnectionsMidRecord());
+
+        ASSERT_EQ(static_cast<ssize_t>(secondHalf.size()),
+                  send(half->Fd(), secondHalf.data(), secondHalf.size(), MSG_NOSIGNAL));
+        ASSERT_TRUE(WaitForDelivered(d, 1, 10000));
+        EXPECT_EQ(CString("说到一半"), d.delivered[0]->m_strContent);
+        EXPECT_EQ(CString("戊\n127.0.0.2"), d.delivered[0]->m_sender.m_str);
+    }
+}
+
+// The newcomer counts with its own address: four silent connections from 127.0.0.2 and four from
+// 127.0.0.1, then a ninth from 127.0.0.1. That address now holds five, so one of its own goes
+// (its oldest), and every connection of 127.0.0.2 stays, though they are older.
+TEST_F(InstantMessageTest, TheNewcomersAddressCountsInTheShares) {
+    Copy d{"丁", 64};
+    std::vector<std::unique_ptr<RawPeer>> two, one;
+    for (const char* from : {"127.0.0.2", "127.0.0.1"}) {
+        auto& peers = std::string(from) == "127.0.0.2" ? two : one;
+        for (int i = 0; i < 4; ++i) {
+            peers.push_back(std::make_unique<RawPeer>(from, d.port));
+            ASSERT_TRUE(peers.back()->Ok());
+            const int open = static_cast<int>(two.size() + one.size());
+            ASSERT_TRUE(
+                events.RunUntil([&] { return d.listener->GetOpenConnections() == open; }, 10000));
+        }
+    }
+    RawPeer ninth("127.0.0.1", d.port);
+    ASSERT_TRUE(ninth.Ok());
+    ASSERT_TRUE(events.RunUntil([&] { return CountClosed(two) + CountClosed(one) == 1; }, 10000));
+    ASSERT_TRUE(events.RunUntil(
+        [&] { return d.listener->GetOpenConnections() == CListeningSocket::kMaxConnections; },
+        10000));
+    EXPECT_EQ(0, CountClosed(two));
+    EXPECT_TRUE(one[0]->Closed());
+    EXPECT_FALSE(ninth.Closed());
+}
+
 TEST_F(InstantMessageTest, ListenerClosedWhileConnectionsAreOpenLeavesNothingBehind) {
     auto peer = std::make_unique<RecordingSocket>();
     ASSERT_TRUE(peer->Create(0, 1, FD_READ | FD_CLOSE));
