@@ -191,7 +191,8 @@ TEST_F(ComposeFormTest, TheRecipientControlsExplainThemselvesWhenThePointerRests
          "在此直接编写单发短信时的收信人信息，格式为：收信人姓名<手机号>，或直接填写手机号。"},
         {CEditSmsForm::IDC_GENERATOR, "批量产生收信人号码"},
         {CEditSmsForm::IDC_BATCH,
-         "群发收信人可直接从通讯录中拖动过来，也可用“批量生成器”生成。按Del键删除选择。"},
+         "群发收信人可直接从通讯录中拖动过来，也可用“批量生成器”生成。要发给列表中的收信人，"
+         "请在发送前选中“群发”。按Del键删除选择。"},
     };
     CToolTipCtrl& tips = form->GetToolTips();
     ASSERT_EQ(tips.GetToolCount(), 4);
