@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <algorithm>
+
 IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
 
 static const bool s_registered =
@@ -134,6 +136,14 @@ struct DateTimeCtrlState {
     QCheckBox* check = nullptr;
     bool none = false;
     bool quiet = false;
+    // The user started typing digits over the fixed text: its fields are shown for that, and
+    // until every field took a digit the date shown is not the user's (the fields not typed yet
+    // show the date held unseen): no change is told, and the fixed text comes back when the
+    // focus leaves. typedSections gathers the fields that took a digit; heldDate is the date
+    // held when the typing began.
+    bool typingOverText = false;
+    int typedSections = 0;
+    QDateTime heldDate;
     std::unique_ptr<CEdit> userEdit;
     // The editor's key filter; it reads this state, so it goes when the state goes (the editor
     // may live on a little longer).
@@ -173,7 +183,44 @@ struct DateTimeCtrlState {
         }
         editor->update();
     }
+    bool FixedTextShown() const { return fixedText && fixedText->isVisibleTo(editor); }
+    // A digit typed over the fixed text: the fields come out from under it, the first one
+    // selected to take the digit.
+    void StartTypingOverText() {
+        fixedText->hide();
+        typingOverText = true;
+        typedSections = 0;
+        heldDate = editor->dateTime();
+        editor->setCurrentSectionIndex(0);
+        editor->setSelectedSection(editor->sectionAt(0));
+    }
+    bool TypedWhole() const {
+        const int all =
+            (int)editor->displayedSections() &
+            (QDateTimeEdit::YearSection | QDateTimeEdit::MonthSection | QDateTimeEdit::DaySection |
+             QDateTimeEdit::HourSection | QDateTimeEdit::MinuteSection);
+        return all && (typedSections & all) == all;
+    }
+    // The focus left while typing over the fixed text. A date typed whole is the user's even
+    // when it is the one the control held (no change told it); anything less is dropped.
+    void EndTypingOverText() {
+        if (!typingOverText)
+            return;
+        if (TypedWhole()) {
+            none = false;
+            ShowNone();
+            NotifyChange();
+            return;
+        }
+        typingOverText = false;
+        quiet = true;
+        editor->setDateTime(heldDate);
+        quiet = false;
+        if (fixedText)
+            fixedText->show();
+    }
     void NotifyChange() {
+        typingOverText = false;
         NMDATETIMECHANGE nm{};
         nm.dwFlags = none ? GDT_NONE : GDT_VALID;
         if (!none)
@@ -214,23 +261,107 @@ struct DateTimeCtrlState {
 
 namespace {
 
+// The keys and the mouse on the picker, before the editor has them.
+//
+// The arrows Left and Right go from field to field, each selected whole for the digits that
+// follow, the way a picker's fields are typed (the editor's own arrows move the cursor through
+// the text, where a digit typed next to a field's old digits is refused). A field filled by
+// its digits hands the selection on to the next by itself: a Right pressed just after that
+// stays in the field it reached, so "2001", Right, "03" fills the month as "20010328" does.
+//
 // While a format of fixed text only is shown the editor's fields are hidden under it: a format
-// without fields has nothing to step or type into, so stepping keys, typed characters and wheel
-// turns are dropped instead of changing a date nobody saw (a Down on "不详" gave today's date a
-// year back). The drop-down calendar (Alt+Down) and F2 typing still set a date.
-class FixedTextGuard : public QObject {
+// without fields has nothing to step, so stepping keys, other typed characters, wheel turns and
+// clicks on the text are dropped instead of changing a date nobody saw (a Down on "不详", or a
+// click on it, gave today's date a year back). A digit brings the fields out to be typed into;
+// the drop-down calendar (Alt+Down) and F2 typing set a date too.
+class PickerInputFilter : public QObject {
 public:
-    explicit FixedTextGuard(DateTimeCtrlState* state, QObject* parent)
+    explicit PickerInputFilter(DateTimeCtrlState* state, QObject* parent)
         : QObject(parent), m_state(state) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         DateTimeCtrlState& d = *m_state;
-        if (!d.fixedText || !d.fixedText->isVisibleTo(d.editor) || d.userEdit)
+        if (d.userEdit)
             return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::FocusOut) {
+            m_digitSection = 0;
+            // The drop-down calendar taking the focus is still the picker's.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                d.EndTypingOverText();
+            return QObject::eventFilter(watched, event);
+        }
+        if (d.FixedTextShown())
+            return OverFixedText(watched, event);
+        if (event->type() == QEvent::KeyPress && FieldKey(static_cast<QKeyEvent*>(event)))
+            return true;
+        if (event->type() == QEvent::MouseButtonRelease && watched != d.editor) {
+            // A click in a field selects it whole, ready for its digits.
+            auto* line = qobject_cast<QLineEdit*>(watched);
+            if (line && !line->hasSelectedText() &&
+                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                m_digitSection = 0;
+                d.editor->setSelectedSection(d.editor->currentSection());
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static bool Plain(const QKeyEvent* key) {
+        return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    }
+    static bool Digit(const QKeyEvent* key) {
+        return !key->text().isEmpty() && key->text().at(0).isDigit();
+    }
+    // A key on the shown fields; true when it was handled here.
+    bool FieldKey(QKeyEvent* key) {
+        DateTimeCtrlState& d = *m_state;
+        QDateTimeEdit* e = d.editor;
+        const int typedIn = m_digitSection;
+        m_digitSection = 0;
+        if (Digit(key) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            m_digitSection = (int)e->currentSection();
+            if (d.typingOverText)
+                d.typedSections |= m_digitSection;
+            return false;
+        }
+        if (!Plain(key) || (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right))
+            return false;
+        int index = e->currentSectionIndex();
+        const bool right = key->key() == Qt::Key_Right;
+        if (!(right && typedIn && (int)e->currentSection() != typedIn))
+            index += right ? 1 : -1;
+        index = std::clamp(index, 0, std::max(0, e->sectionCount() - 1));
+        e->setCurrentSectionIndex(index);
+        e->setSelectedSection(e->sectionAt(index));
+        return true;
+    }
+    bool OverFixedText(QObject* watched, QEvent* event) {
+        DateTimeCtrlState& d = *m_state;
+        if (watched == d.fixedText) {
+            // A click on the text only brings the focus; the editor beneath would take a press
+            // that reaches it this way for a step of the date.
+            switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                d.editor->setFocus(Qt::MouseFocusReason);
+                return true;
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseMove:
+                return true;
+            default:
+                return QObject::eventFilter(watched, event);
+            }
+        }
         bool edit = event->type() == QEvent::Wheel;
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
+            const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if (plain && Digit(key) && !d.editor->isReadOnly()) {
+                d.StartTypingOverText();
+                return FieldKey(key);
+            }
             switch (key->key()) {
             case Qt::Key_Up:
             case Qt::Key_Down:
@@ -239,15 +370,15 @@ protected:
                 edit = !(key->modifiers() & Qt::AltModifier); // Alt+Down opens the calendar
                 break;
             default:
-                edit = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-                       !key->text().isEmpty() && key->text().at(0).isPrint();
+                edit = plain && !key->text().isEmpty() && key->text().at(0).isPrint();
             }
         }
         return edit || QObject::eventFilter(watched, event);
     }
 
-private:
     DateTimeCtrlState* m_state;
+    // The field the last key, a digit, was typed into (0 after any other key).
+    int m_digitSection = 0;
 };
 
 } // namespace
@@ -278,12 +409,12 @@ QWidget* CDateTimeCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parent) {
 void CDateTimeCtrl::OnWidgetCreated() {
     DateTimeCtrlState& d = *m_dt;
     d.SetDisplayFormat(d.StyleFormat());
-    d.guard = new FixedTextGuard(&d, d.editor);
+    d.guard = new PickerInputFilter(&d, d.editor);
     d.editor->installEventFilter(d.guard);
     if (QLineEdit* line = d.editor->findChild<QLineEdit*>())
         line->installEventFilter(d.guard);
     QObject::connect(d.editor, &QDateTimeEdit::dateTimeChanged, d.editor, [this] {
-        if (m_dt->quiet)
+        if (m_dt->quiet || (m_dt->typingOverText && !m_dt->TypedWhole()))
             return;
         // A date the user changes is a date again.
         m_dt->none = false;
@@ -373,7 +504,10 @@ BOOL CDateTimeCtrl::SetFormat(LPCTSTR pstrFormat) {
             d.fixedText->setAutoFillBackground(true);
             d.fixedText->setBackgroundRole(QPalette::Base);
             d.fixedText->setIndent(2);
+            if (d.guard)
+                d.fixedText->installEventFilter(d.guard);
         }
+        d.typingOverText = false;
         int button = d.editor->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         // The "no date" box stays visible beside the text.
         int left = d.check ? d.check->geometry().right() + 3 : 2;
@@ -386,6 +520,11 @@ BOOL CDateTimeCtrl::SetFormat(LPCTSTR pstrFormat) {
     }
     if (d.fixedText)
         d.fixedText->hide();
+    // The same format again leaves the editor alone: setting it anew puts the cursor back in the
+    // first field and forgets the digits typed so far, so a parent that sets the format at each
+    // change told to it would break the typing of a date.
+    if (format == d.editor->displayFormat())
+        return TRUE;
     d.quiet = true;
     d.SetDisplayFormat(format);
     d.editor->setDateTime(keep);
@@ -395,7 +534,7 @@ BOOL CDateTimeCtrl::SetFormat(LPCTSTR pstrFormat) {
 
 CString CDateTimeCtrl::GetText() const {
     DateTimeCtrlState& d = *m_dt;
-    if (d.fixedText && d.fixedText->isVisibleTo(d.editor))
+    if (d.FixedTextShown())
         return AfxFromQt(d.fixedText->text());
     return d.editor ? AfxFromQt(d.editor->text()) : CString();
 }

@@ -1,7 +1,8 @@
 // The date-time picker over a Qt date-time editor. Formats are the classic picker formats
 // (yyyy-M-d, HH:mm, MMMM, dddd, quoted literal text such as '不详'); a change by the user is told
 // with DTN_DATETIMECHANGE, and with DTS_APPCANPARSE the user may type free text (F2) that the
-// parent turns into a time through DTN_USERSTRING.
+// parent turns into a time through DTN_USERSTRING. Left and Right go from field to field, and a
+// digit typed over a format of fixed text brings out the fields to be typed into.
 #pragma once
 
 #include "platform/base/Time.h"

@@ -323,6 +323,39 @@ TEST_F(SheetEventTest, AWeeklyTaskWithAReminderComesOutOfTheSheet) {
     EXPECT_EQ(event.m_remind.m_nPopup, 0);
 }
 
+// The start's date and time typed into their boxes with the keys, after a click on each: field
+// by field with Right between the fields, or in one go.
+TEST_F(SheetEventTest, TheStartIsTypedIntoItsBoxesWithTheKeys) {
+    struct Case {
+        const char* date;
+        const char* time;
+    } cases[] = {{"2001>03>28", "08>45"}, {"20010328", "0845"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        _CEvent event;
+        event.SetName("复诊");
+        event.m_base.m_start = CDateTime(2024, 3, 15, 9, 0, 0);
+        event.m_base.m_end = CDateTime(2024, 3, 15, 10, 0, 0);
+        INT_PTR r = RunSheet(&event, nullptr, [&](CSheetEvent& s) {
+            s.SetForegroundWindow();
+            for (UINT id : {CPageEventGeneral::IDC_START_DATE, CPageEventGeneral::IDC_START_TIME}) {
+                QWidget* box = s.GetGeneralPage().GetDlgItem(id)->GetWidget();
+                const QPoint at(12, box->height() / 2); // on the first field
+                QWidget* under = box->childAt(at);
+                ASSERT_NE(under, nullptr);
+                QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(box, at));
+                ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == box; }));
+                for (const char* k = id == CPageEventGeneral::IDC_START_DATE ? c.date : c.time; *k;
+                     ++k)
+                    QTest::keyClick(box, *k == '>' ? Qt::Key_Right : (Qt::Key)*k);
+            }
+            PressOk(s);
+        });
+        ASSERT_EQ(r, IDOK);
+        EXPECT_TRUE(event.m_base.m_start == CDateTime(2001, 3, 28, 8, 45, 0));
+    }
+}
+
 // A click on an empty point of a page or of the sheet leaves the keyboard in the field that had
 // it: the letters typed next go on into it, and Enter takes the sheet.
 TEST_F(SheetEventTest, AClickOnAnEmptyPointLeavesTheKeysInTheField) {

@@ -83,6 +83,34 @@ protected:
         }
         Notify(c.nmhdr, DTN_DATETIMECHANGE);
     }
+    CDateTimeCtrl* Picker() {
+        return static_cast<CDateTimeCtrl*>(page.GetDlgItem(CPagePerson::IDC_BIRTHDAY));
+    }
+    // A real click near the left end of the picker: on the year of a date shown, or on the text
+    // shown instead of one; it goes to whatever lies there, as a user's click does.
+    void ClickPicker() {
+        QWidget* w = Picker()->GetWidget();
+        const QPoint at(12, w->height() / 2);
+        QWidget* under = w->childAt(at);
+        ASSERT_NE(under, nullptr);
+        QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(w, at));
+        Pump();
+    }
+    // Keys into the focus, one at a time; '>' stands for Right.
+    static void Type(const std::string& keys) {
+        for (char k : keys) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            if (k == '>')
+                QTest::keyClick(focus, Qt::Key_Right);
+            else
+                QTest::keyClick(focus, k);
+        }
+        Pump();
+    }
+    bool PickerHasFocus() {
+        return WaitFor([&] { return CWnd::GetFocus() == Picker(); });
+    }
     // Runs the birthday dialog with the user's steps.
     void RunBirthdayDialog(std::function<void(CDialog&)> steps) {
         AfxSetModalDialogHook([steps](CDialog& d) { steps(d); });
@@ -464,11 +492,92 @@ TEST_F(PersonPageTest, TabAndShiftTabWalkThePageShowingTheFocusAndPassTheDerived
     EXPECT_EQ(std::vector<int>(forward.rbegin(), forward.rend()), back);
 }
 
+// A birthday typed into the picker with the keys is the date typed: for a contact without one
+// ("不详"), with one without a year, or with a full one; after a click on the picker or a Tab
+// into it; field by field with Right between the fields, or in one go. (The page sets the
+// picker's format at each change it is told of; that used to put the typing back in the year
+// after every digit, and a click on "不详" stepped the date hidden under it a year back.)
+TEST_F(PersonPageTest, ABirthdayTypedIntoThePickerIsTheDateTyped) {
+    CBirthday yearless, full;
+    yearless.SetBirthday(-1, 3, 5, FALSE, TRUE);
+    full.SetBirthday(1980, 7, 9, FALSE, TRUE);
+    for (const CBirthday& start : {CBirthday(), yearless, full})
+        for (bool click : {true, false})
+            for (const char* keys : {"2001>03>28", "2001>3>28", "20010328"}) {
+                SCOPED_TRACE(testing::Message()
+                             << "from " << start.GetYear() << "-" << start.GetMonth()
+                             << (click ? " clicked " : " tabbed ") << keys);
+                _CPersonInfo info;
+                info.m_personal.birthday = start;
+                page.ExchangePersonal(info.m_personal, TRUE);
+                page.SetChanged(FALSE);
+                if (click) {
+                    page.GetDlgItem(CPagePerson::IDC_NAME)->SetFocus();
+                    ClickPicker();
+                } else {
+                    page.GotoDlgCtrl(page.GetDlgItem(CPagePerson::IDC_BIRTHDAY_BUTTON));
+                    Pump();
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                }
+                ASSERT_TRUE(PickerHasFocus());
+                if (click && !start.IsValid()) {
+                    EXPECT_FALSE(page.IsChanged()) << "a click alone gives no birthday";
+                    EXPECT_STREQ(Picker()->GetText(), "不详");
+                }
+                Type(keys);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // and on
+                Pump();
+                const CBirthday& typed = page.GetWorkingBirthday();
+                EXPECT_EQ(typed.GetYear(), 2001);
+                EXPECT_EQ(typed.GetMonth(), 3);
+                EXPECT_EQ(typed.GetDay(), 28);
+                EXPECT_TRUE(page.IsChanged());
+                EXPECT_STREQ(Picker()->GetText(), "2001-3-28");
+                EXPECT_STREQ(Text(CPagePerson::IDC_STAR), "牡羊座");
+            }
+}
+
+// Digits typed over "不详" and left before the date is whole are no birthday: the picker shows
+// "不详" again. A date typed whole is taken even when it is the one the picker held unseen.
+TEST_F(PersonPageTest, ABirthdayLeftHalfTypedIsNone) {
+    _CPersonInfo info;
+    for (const char* keys : {"2", "1999", "1999>1"}) {
+        SCOPED_TRACE(keys);
+        page.ExchangePersonal(info.m_personal, TRUE);
+        page.SetChanged(FALSE);
+        page.GetDlgItem(CPagePerson::IDC_NAME)->SetFocus();
+        ClickPicker();
+        ASSERT_TRUE(PickerHasFocus());
+        Type(keys);
+        page.GetDlgItem(CPagePerson::IDC_NAME)->SetFocus();
+        Pump();
+        EXPECT_STREQ(Picker()->GetText(), "不详");
+        EXPECT_FALSE(page.GetWorkingBirthday().IsValid());
+        EXPECT_FALSE(page.IsChanged());
+    }
+    page.ExchangePersonal(info.m_personal, TRUE);
+    page.SetChanged(FALSE);
+    SYSTEMTIME held{2005, 3, 0, 7, 0, 0, 0, 0}; // typed digit by digit, it never changes
+    ASSERT_TRUE(Picker()->SetTime(&held));
+    page.ExchangePersonal(info.m_personal, TRUE);
+    ASSERT_STREQ(Picker()->GetText(), "不详");
+    ClickPicker();
+    ASSERT_TRUE(PickerHasFocus());
+    Type("2005>3>7");
+    page.GetDlgItem(CPagePerson::IDC_NAME)->SetFocus();
+    Pump();
+    EXPECT_EQ(page.GetWorkingBirthday().GetYear(), 2005);
+    EXPECT_EQ(page.GetWorkingBirthday().GetMonth(), 3);
+    EXPECT_EQ(page.GetWorkingBirthday().GetDay(), 7);
+    EXPECT_TRUE(page.IsChanged());
+}
+
 } // namespace
 
-// Keys and the wheel on the birthday picker of a contact without a full date: the picker shows
-// only a text ("不详", "3月5日"), so nothing may step the date held unseen beneath it (a Down
-// used to give the contact today's date a year back). With a date shown, the keys step it.
+// Keys, the wheel and clicks on the birthday picker of a contact without a full date: the
+// picker shows only a text ("不详", "3月5日"), so nothing may step the date held unseen beneath
+// it (a Down, or a click on the text, used to give the contact today's date a year back). With
+// a date shown, the keys step it.
 TEST_F(PersonPageTest, APickerShowingNoDateIsNotSteppedUnseen) {
     auto* picker = static_cast<CDateTimeCtrl*>(page.GetDlgItem(CPagePerson::IDC_BIRTHDAY));
     auto wheel = [](QWidget* w) {
@@ -488,9 +597,10 @@ TEST_F(PersonPageTest, APickerShowingNoDateIsNotSteppedUnseen) {
         const CString shown = picker->GetText();
         picker->GetWidget()->setFocus();
         Pump();
-        for (Qt::Key k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_1})
+        for (Qt::Key k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_A})
             QTest::keyClick(QApplication::focusWidget(), k);
         wheel(picker->GetWidget());
+        ClickPicker();
         Pump();
         EXPECT_TRUE(page.GetWorkingBirthday() == birthday);
         EXPECT_FALSE(page.IsChanged());
