@@ -24,7 +24,7 @@ struct ColumnInfo {
     int nWidth;
 };
 const ColumnInfo kColumns[CEmailListView::ColumnCount] = {
-    {0, 30}, {1, 30}, {11, 200}, {4, 20}, {5, 300}, {6, 20}, {7, 118}, {8, 40},
+    {0, 30}, {1, 30}, {11, 200}, {4, 20}, {5, 300}, {6, 20}, {7, 118}, {8, 56},
 };
 
 const char* const kTitles[] = {"状态", "标签", "发件人", "收件人", "已读",   "主题",

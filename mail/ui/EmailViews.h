@@ -75,6 +75,9 @@ public:
     static int GetPriorityImage(const CEmailMessage* pMessage);
 
     int MapColumn(int nColumn) const override { return GetColumnField(nColumn); }
+    // Deleting mails for good asks about mails, not short messages.
+    static constexpr UINT IDS_ASK_DELETE_MAILS = 4216;
+    UINT GetAskDeleteTextId() const override { return IDS_ASK_DELETE_MAILS; }
     void SortItems(int nColumn, int nOrder) override;
     void OnMessageFlagToggled(CMessageBase* pMessage) override;
     void OpenOutgoing(CMessageBase* pMessage) override;

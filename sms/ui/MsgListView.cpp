@@ -582,7 +582,7 @@ void CMsgListView::OnDeletePermanent() {
     if (List().GetSelectedCount() == 0)
         return;
     CString text;
-    text.LoadString(IDS_ASK_DELETE);
+    text.LoadString(GetAskDeleteTextId());
     if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES)
         RemoveSelected(TRUE, nullptr);
 }
@@ -595,7 +595,7 @@ void CMsgListView::OnDelete() {
     // Without a recycle box to move into, the messages would be gone: ask as for good.
     if (GetRecycleDestination() == nullptr) {
         CString text;
-        text.LoadString(IDS_ASK_DELETE);
+        text.LoadString(GetAskDeleteTextId());
         if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
     }

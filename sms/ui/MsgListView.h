@@ -61,6 +61,8 @@ public:
     enum { TIMER_READ = 1 };
     // The string asked before messages are deleted for good.
     static constexpr UINT IDS_ASK_DELETE = 222;
+    // That question in the words of the list's own kind of message.
+    virtual UINT GetAskDeleteTextId() const { return IDS_ASK_DELETE; }
 
     CMsgListView();
     ~CMsgListView() override;

@@ -139,6 +139,23 @@ TEST_F(EmailViewsTest, RowsShowTheirStatePicturesAndAHeaderClickSortsBothWays) {
               L().GetStyle() & (LVS_TYPEMASK | LVS_OWNERDRAWFIXED));
     for (int c = 0; c < CEmailListView::ColumnCount; ++c)
         EXPECT_EQ(CEmailListView::GetColumnWidth(c), L().GetColumnWidth(c));
+    // Each titled column holds its title beside the sort mark (12 pixels, within a margin of 4
+    // each side), so that sorting by it does not cut the title to "...".
+    {
+        CHeaderCtrl* header = L().GetHeaderCtrl();
+        ASSERT_NE(nullptr, header);
+        CClientDC dc(header);
+        CFont* old = dc.SelectObject(header->GetFont());
+        for (int c = 0; c < CEmailListView::ColumnCount; ++c) {
+            const CString title = CEmailListView::GetFieldTitle(CEmailListView::GetColumnField(c));
+            const int field = CEmailListView::GetColumnField(c);
+            if (field == 0 || field == 1 || field == 4 || field == 6)
+                continue; // a picture, not a title
+            EXPECT_LE(dc.GetTextExtent(title).cx + 12 + 8, L().GetColumnWidth(c))
+                << title.GetString();
+        }
+        dc.SelectObject(old);
+    }
 
     // Each row's state column shows its picture of bitmap 245, as drawn on the row's ground.
     QImage shot = L().GetWidget()->grab().toImage();
@@ -320,8 +337,13 @@ TEST_F(EmailViewsTest, DeletingMailsKeepsTheOthersListed) {
                              LVIS_SELECTED | LVIS_FOCUSED);
         Pump();
         answers = {IDYES};
+        shown.clear();
         list->SendMessage(WM_COMMAND, c.command, 0);
         Pump();
+        if (c.command == CMsgListView::ID_DELETE_PERMANENT) {
+            ASSERT_EQ(1u, shown.size());
+            EXPECT_STREQ("您确实要删除这些邮件吗？(将无法恢复)", shown[0].text.GetString());
+        }
         for (int i = 0; i < L().GetItemCount(); ++i)
             ASSERT_NE(nullptr, list->GetMessageAt(i)) << "row " << i << " shows no mail";
         EXPECT_EQ(c.left, Subjects());
