@@ -186,7 +186,11 @@ TEST_F(SerialPortTest, QuietWaitsCallTheIdleHook) {
     HeldPort port;
     port.SetWaitTimeout(20);
     ASSERT_TRUE(port.Open(2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Each quiet wait of 20 ms ends in a call; a loaded machine may run the thread late, so the
+    // test waits for the calls rather than for their time.
+    const auto start = std::chrono::steady_clock::now();
+    while (port.idleCalls.load() < 2 && ElapsedMs(start) < 15000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(port.idleCalls.load(), 2);
 }
 

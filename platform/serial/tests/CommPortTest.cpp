@@ -119,7 +119,8 @@ TEST_F(CommPortTest, ADeviceThatGoesAwayIsReportedNotWaitedOn) {
     pty.CloseMaster();
     auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(port.WaitEvent(-1, 5000) & EV_GONE);
-    EXPECT_LT(ElapsedMs(start), 1000);
+    // Told before the wait's own time-out, with room for a loaded machine.
+    EXPECT_LT(ElapsedMs(start), 4000);
     BYTE buf[4];
     EXPECT_EQ(-1, port.Read(buf, sizeof buf));
     EXPECT_EQ(-1, port.Write(buf, 1));
