@@ -357,7 +357,17 @@ BOOL CWordPadView::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRE
             if (link->msg == WM_LBUTTONDOWN) {
                 CString url;
                 GetRichEditCtrl().GetTextRange(link->chrg.cpMin, link->chrg.cpMax, url);
-                ShellExecute(m_hWnd, "open", url, nullptr, nullptr, SW_SHOWNORMAL);
+                const INT_PTR result =
+                    ShellExecute(m_hWnd, "open", url, nullptr, nullptr, SW_SHOWNORMAL);
+                if (result <= 32) {
+                    CString message;
+                    if (result == SE_ERR_NOASSOC)
+                        message.Format("本机没有可以打开此类链接的程序，无法打开 %s。",
+                                       url.GetString());
+                    else
+                        message.Format("无法打开链接 %s。", url.GetString());
+                    AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+                }
                 if (pResult != nullptr)
                     *pResult = 1;
                 return TRUE;

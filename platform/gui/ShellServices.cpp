@@ -10,11 +10,42 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <cstring>
 #include <map>
 #include <sys/stat.h>
+
+// Whether the desktop has a program for addresses of the scheme. The desktop's opener is started
+// whatever it will find, and tells nobody when it finds nothing, so the question is asked first:
+// the default application the desktop names for the scheme, or, for web pages, a browser the
+// opener falls back on. When the desktop's tool cannot be asked, the opener is left to try.
+bool AfxHasProgramForScheme(const std::string& scheme) {
+    if (scheme.empty() || scheme == "file")
+        return true;
+    const QString tool = QStandardPaths::findExecutable("xdg-mime");
+    if (tool.isEmpty())
+        return true;
+    QProcess query;
+    query.start(tool, {"query", "default", "x-scheme-handler/" + QString::fromStdString(scheme)});
+    if (!query.waitForFinished(5000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true;
+    }
+    if (!query.readAllStandardOutput().trimmed().isEmpty())
+        return true;
+    if (scheme == "http" || scheme == "https" || scheme == "ftp") {
+        if (!qEnvironmentVariableIsEmpty("BROWSER"))
+            return true;
+        for (const char* browser : {"x-www-browser", "www-browser", "firefox", "chromium",
+                                    "chromium-browser", "google-chrome", "epiphany", "konqueror"})
+            if (!QStandardPaths::findExecutable(browser).isEmpty())
+                return true;
+    }
+    return false;
+}
 
 namespace {
 
@@ -51,6 +82,8 @@ bool IsWebOrMail(const std::string& scheme) {
 bool OpenUrl(const std::string& url) {
     if (OpenHook())
         return OpenHook()(url);
+    if (!AfxHasProgramForScheme(SchemeOf(url)))
+        return false;
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 

@@ -44,6 +44,10 @@ int AfxCheckShellTarget(LPCTSTR lpFile);
 // answers whether it was opened. The default uses QDesktopServices. Tests install a recorder.
 using ShellOpenHook = std::function<bool(const std::string& url)>;
 ShellOpenHook AfxSetShellOpenHook(ShellOpenHook hook);
+// Whether the desktop has a program for addresses of the scheme ("http", "mailto"); the default
+// opener answers no for an address none would open. True for local files and when the desktop
+// cannot be asked.
+bool AfxHasProgramForScheme(const std::string& scheme);
 // Starting command lines: the program and its arguments (UTF-8). The default starts it detached.
 using ShellExecHook =
     std::function<bool(const std::string& program, const std::vector<std::string>& args)>;

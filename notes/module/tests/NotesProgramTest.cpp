@@ -1068,6 +1068,15 @@ TEST_F(NotesProgramTest, ALinkTypedIntoTheMiddleOfALongPageOpensWhenClicked) {
     QTest::mouseClick(qt->viewport(), Qt::LeftButton, {}, qt->viewport()->mapFrom(qt, at));
     Pump();
     EXPECT_EQ(opened, std::vector<std::string>{"http://example.com/middle"});
+    // Where no program opens such links, the click tells the user so.
+    AfxSetShellOpenHook([](const std::string&) { return false; });
+    shown.clear();
+    answers = {IDOK};
+    QTest::mouseClick(qt->viewport(), Qt::LeftButton, {}, qt->viewport()->mapFrom(qt, at));
+    Pump();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.Find("没有可以打开此类链接的程序"), -1) << (LPCTSTR)shown[0].text;
+    EXPECT_NE(shown[0].text.Find("http://example.com/middle"), -1) << (LPCTSTR)shown[0].text;
     AfxSetShellOpenHook(oldHook);
     ForgetScript();
     answers = {IDNO, IDNO, IDNO};

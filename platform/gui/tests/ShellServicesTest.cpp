@@ -2,7 +2,9 @@
 
 #include "platform/gui/ShellServices.h"
 
+#include <QDir>
 #include <QDropEvent>
+#include <QStandardPaths>
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
@@ -85,6 +87,56 @@ TEST_F(ShellServicesTest, OpensLocalDocumentsButNeverPrograms) {
     EXPECT_EQ(SE_ERR_ACCESSDENIED,
               ShellExecute(nullptr, "open", fileUrl.c_str(), nullptr, nullptr, SW_SHOW));
     EXPECT_EQ(2u, opened.size());
+}
+
+// The desktop's own tool answers whether a program takes addresses of a scheme: a program
+// registered for it as the default is found, a scheme nobody registered is not (the opener is
+// then not started, and the click is told it failed).
+TEST_F(ShellServicesTest, TheDesktopIsAskedWhetherAProgramTakesAScheme) {
+    if (QStandardPaths::findExecutable("xdg-mime").isEmpty())
+        FAIL() << "xdg-mime is not installed (scripts/install-deps.sh installs it)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = dir.path() + "/data", config = dir.path() + "/config";
+    ASSERT_TRUE(QDir().mkpath(data + "/applications"));
+    ASSERT_TRUE(QDir().mkpath(config));
+    auto write = [](const QString& path, const char* text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(data + "/applications/qmtest-viewer.desktop",
+          "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %u\n"
+          "MimeType=x-scheme-handler/qmtest;\n");
+    write(config + "/mimeapps.list",
+          "[Default Applications]\nx-scheme-handler/qmtest=qmtest-viewer.desktop\n");
+    struct SavedEnv {
+        const char* name;
+        QByteArray value;
+        bool was;
+    } saved[] = {{"XDG_DATA_HOME", {}, false},   {"XDG_DATA_DIRS", {}, false},
+                 {"XDG_CONFIG_HOME", {}, false}, {"XDG_CONFIG_DIRS", {}, false},
+                 {"XDG_CURRENT_DESKTOP", {}, false}};
+    for (SavedEnv& e : saved) {
+        e.was = qEnvironmentVariableIsSet(e.name);
+        e.value = qgetenv(e.name);
+    }
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    qputenv("XDG_DATA_DIRS", (dir.path() + "/none").toUtf8());
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    qputenv("XDG_CONFIG_DIRS", (dir.path() + "/none").toUtf8());
+    qunsetenv("XDG_CURRENT_DESKTOP");
+
+    EXPECT_TRUE(AfxHasProgramForScheme("qmtest"));
+    EXPECT_FALSE(AfxHasProgramForScheme("qmnone"));
+    EXPECT_TRUE(AfxHasProgramForScheme("file"));
+
+    for (const SavedEnv& e : saved) {
+        if (e.was)
+            qputenv(e.name, e.value);
+        else
+            qunsetenv(e.name);
+    }
 }
 
 TEST_F(ShellServicesTest, WinExecSplitsQuotedWords) {
