@@ -1,6 +1,7 @@
 #include "mail/ui/EmailAccountDoc.h"
 
 #include "core/FileUtil.h"
+#include "platform/base/OsPath.h"
 #include "platform/gui/MessageBox.h"
 
 IMPLEMENT_DYNCREATE(CEmailAccountDoc, CQuillmarBaseDoc)
@@ -59,11 +60,27 @@ BOOL CEmailAccountDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     return TRUE;
 }
 
-BOOL CEmailAccountDoc::OnSaveDocument(LPCTSTR) {
-    if (m_pAccount == nullptr || !m_pAccount->SaveSettings())
+BOOL CEmailAccountDoc::OnSaveDocument(LPCTSTR lpszPathName) {
+    if (m_pAccount == nullptr || lpszPathName == nullptr)
         return FALSE;
+    CString own;
+    CombinePath(m_pAccount->GetFolder(), CEmailAccount::kSettingsFile, own);
+    if (!IsSameProgramPath(lpszPathName, own))
+        return WriteArchiveTo(lpszPathName, nullptr);
+    if (!m_pAccount->SaveSettings()) {
+        CString text;
+        text.Format("无法保存邮件帐户“%s”的设置：\n%s", m_pAccount->GetName().GetString(),
+                    DisplayPathFromProgramPath(own).GetString());
+        ShowMessage(text, MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     SetModifiedFlag(FALSE);
     return TRUE;
+}
+
+void CEmailAccountDoc::Serialize(CArchive& ar) {
+    if (m_pAccount != nullptr)
+        m_pAccount->Serialize(ar);
 }
 
 BOOL CEmailAccountDoc::IsModified() {

@@ -1,7 +1,8 @@
 // The document of one e-mail account as the accounts tree keeps it: the account (made through its
 // runtime class) with its folder, and the box and message the account's views show now. Its path
 // is the account's settings file; opening reads the folder, saving writes the settings (the
-// messages and boxes are stored as they change).
+// messages and boxes are stored as they change). A save under another path (另存为) writes a copy
+// of the settings there, in the same form, and leaves the account on its own file.
 #pragma once
 
 #include <memory>
@@ -19,7 +20,11 @@ public:
     BOOL CreateAccount(LPCTSTR lpszFolder, LPCTSTR lpszName);
     // The path is an account's settings file (CEmailAccount::kSettingsFile in its folder).
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    // Writes the settings to their own file, or a copy of them to any other path; a file that
+    // could not be written is told to the user and answers FALSE.
     BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+    // The document's contents are the account's settings, in the form of its settings file.
+    void Serialize(CArchive& ar) override;
     void DeleteContents() override;
     // Only settings that could not be written are unsaved: the views mark the document when
     // mails change, but the account has stored those changes already.

@@ -13,6 +13,8 @@
 #include "platform/gui/PropertySheet.h"
 #include "shell/OutbarWnd.h"
 #include "shell/RightPaneFrame.h"
+#include "res/mainframe.h"
+#include "ui/tests/CmdUIProbe.h"
 
 #include <QApplication>
 #include <QTest>
@@ -20,6 +22,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -348,6 +352,54 @@ TEST_F(MailProgramTest, TheStatusBarShowsASendUntilASilentServerIsLeft) {
     EXPECT_EQ(-1, shown[0].text.Find("拒绝")) << (LPCTSTR)shown[0].text;
     Pump();
     EXPECT_STREQ("就绪", (LPCTSTR)bar.GetPaneText(0));
+}
+
+// 文件 > 另存为 on an account writes its settings where the user chose, as they are now, in the
+// form of the account's own file; the account stays on its own file with its unsaved settings.
+// A copy that cannot be written is told, and nothing is reported as saved.
+TEST_F(MailProgramTest, SaveAsWritesTheAccountWhereTheUserChose) {
+    onDialog = [](CDialog& d) { d.EndDialog(IDCANCEL); };
+    ASSERT_NE(nullptr, tree->NewAccount("工作"));
+    CEmailAccount* account = AccountAt(0);
+    account->m_smtpServer.m_strHost = "old.example.com";
+    ASSERT_TRUE(account->SaveSettings());
+    account->m_smtpServer.m_strHost = "new.example.com"; // changed, not yet written
+    const CString own = tree->GetFileAt(0)->strPath;
+    const auto bytes = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string ownBefore = bytes(OsPathFromProgramPath(own));
+
+    CMainFrame* frame = app->GetMainFrame();
+    frame->SendMessage(WM_COMMAND, ID_MODULE_MAIL);
+    tree->GetTreeCtrl().SelectItem(tree->GetFileAt(0)->hItem);
+    Pump();
+    EXPECT_TRUE(UpdateOf(frame, ID_FILE_SAVE_AS).enabled);
+
+    const std::filesystem::path copy = std::filesystem::path(dir.str()) / "work-copy.dat";
+    AnswerFile(copy.string().c_str());
+    shown.clear();
+    frame->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS);
+    EXPECT_TRUE(shown.empty()) << shown[0].text.GetString();
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    const std::string written = bytes(copy);
+    EXPECT_NE(std::string::npos, written.find("new.example.com"));
+    EXPECT_EQ(ownBefore, bytes(OsPathFromProgramPath(own))) << "its own file was not written";
+    EXPECT_EQ(own, tree->GetFileAt(0)->strPath);
+    EXPECT_EQ(own, tree->GetFileAt(0)->pDoc->GetPathName());
+    EXPECT_TRUE(tree->GetFileAt(0)->pDoc->IsModified());
+    // Saved in its own place now, the account's file is byte for byte the copy.
+    frame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+    EXPECT_FALSE(tree->GetFileAt(0)->pDoc->IsModified());
+    EXPECT_EQ(written, bytes(OsPathFromProgramPath(own)));
+
+    const std::filesystem::path nowhere = std::filesystem::path(dir.str()) / "gone" / "x.dat";
+    AnswerFile(nowhere.string().c_str());
+    shown.clear();
+    frame->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS);
+    EXPECT_EQ(1u, shown.size());
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
 // The compose frame opens over the main window, wherever that stands, not in the screen's corner.
