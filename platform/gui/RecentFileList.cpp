@@ -61,21 +61,33 @@ BOOL CRecentFileList::GetDisplayName(CString& strName, int nIndex, LPCTSTR, int,
     if (nIndex < 0 || nIndex >= m_nSize || m_arrNames[nIndex].IsEmpty())
         return FALSE;
     // Shown as the system writes it; the entry itself stays as it was stored.
-    const CString path = DisplayPathFromProgramPath(m_arrNames[nIndex]);
-    if (path.GetLength() <= m_nMaxDisplayLength) {
-        strName = path;
-        return TRUE;
-    }
-    int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
-    CString name = path.Mid(slash + 1);
-    if (name.GetLength() > m_nMaxDisplayLength && m_nMaxDisplayLength > 3) {
-        // Shortened at a whole character, with the dots in the room left.
-        int keep =
-            (int)GbkFitLength(name, (size_t)name.GetLength(), (size_t)m_nMaxDisplayLength - 3);
-        name = name.Left(keep) + "...";
-    }
-    strName = name;
+    strName = AbbreviatePath(DisplayPathFromProgramPath(m_arrNames[nIndex]), m_nMaxDisplayLength);
     return TRUE;
+}
+
+CString CRecentFileList::AbbreviatePath(const CString& path, int nMaxLength) {
+    if (path.GetLength() <= nMaxLength)
+        return path;
+    // The text is GBK, whose trail bytes are never '/': the folders are found byte by byte.
+    const int slash = path.ReverseFind('/');
+    CString name = path.Mid(slash + 1);
+    if (name.IsEmpty())
+        return path;
+    // The root, "...", then as many of the last folders as fit, then the name: the longest
+    // tail from a '/' after the root that fits.
+    const int root = path[0] == '/' ? 1 : 0;
+    static const char kDots[] = "...";
+    const int room = nMaxLength - root - (int)(sizeof kDots - 1);
+    for (int from = root; from <= slash; ++from)
+        if (path[from] == '/' && path.GetLength() - from <= room)
+            return path.Left(root) + kDots + path.Mid(from);
+    // Not even the root and the name: the name alone, shortened at a whole character with the
+    // dots in the room left when it is longer still.
+    if (name.GetLength() > nMaxLength && nMaxLength > 3) {
+        int keep = (int)GbkFitLength(name, (size_t)name.GetLength(), (size_t)nMaxLength - 3);
+        name = name.Left(keep) + kDots;
+    }
+    return name;
 }
 
 void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI) {

@@ -30,11 +30,15 @@ public:
     virtual void Remove(int nIndex);
     virtual void ReadList();
     virtual void WriteList();
-    // The name shown for an entry, its path as the system writes it: the whole path when it fits
-    // in nMaxDispLen, else the file name alone, else the file name shortened with "...". FALSE
-    // for an empty entry.
+    // The name shown for an entry, its path as the system writes it shortened by AbbreviatePath
+    // to nMaxDispLen. FALSE for an empty entry.
     virtual BOOL GetDisplayName(CString& strName, int nIndex, LPCTSTR lpszCurDir, int nCurDir,
                                 BOOL bAtLeastName = TRUE) const;
+    // A path of GBK text in at most nMaxLength bytes: whole when it fits, else shortened in the
+    // middle to its root, "...", as many of its last folders as fit and the file name
+    // ("/.../文档/工作/通讯录.sms"); else the file name alone, else the file name shortened with
+    // "..." (never inside a double-byte character).
+    static CString AbbreviatePath(const CString& path, int nMaxLength);
     // Replaces the menu item being updated by "&1 name", "&2 name", ... (one per used entry), or
     // shows it disabled when the list is empty.
     virtual void UpdateMenu(CCmdUI* pCmdUI);

@@ -464,6 +464,36 @@ TEST_F(DocViewTest, RecentFilesMoveToTheFrontAndSurviveInTheProfile) {
     EXPECT_EQ(6u, file->GetMenuItemCount());
 }
 
+// A path longer than the list's display length (30 bytes, as the program's lists have) is
+// shortened in the middle: the root, "...", as many of the last folders as fit and the name, so
+// two files of one name in different folders are told apart; the name alone only when not even
+// the root and the name fit, shortened itself when longer still. Lengths are GBK bytes, and a
+// double-byte character whose second byte is a backslash ("乗") is never taken for a folder.
+TEST_F(DocViewTest, RecentFilesLongerThanTheDisplayAreShortenedInTheMiddle) {
+    struct Case {
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        {"/home/wang/文档/工作/工作通讯录.sms", "/.../文档/工作/工作通讯录.sms"},
+        {"/home/wang/文档/家庭/工作通讯录.sms", "/.../文档/家庭/工作通讯录.sms"},
+        {"/d/亲友.sms", "/d/亲友.sms"},
+        {"/home/wang/很长的文件夹/通讯录名字很长很长.sms", "/.../通讯录名字很长很长.sms"},
+        {"/home/wang/文档/资料/乗客名单.sms", "/.../文档/资料/乗客名单.sms"},
+        {"/home/wang/乗一二三四五六/亲友名单.sms", "/.../亲友名单.sms"},
+        {"/home/wang/一二三四五六七八九十甲乙.sms", "一二三四五六七八九十甲乙.sms"},
+        {"/home/一二三四五六七八九十甲乙丙丁.sms", "一二三四五六七八九十甲乙丙..."},
+    };
+    CRecentFileList list(0, "Recent File List", "File%d", 1, 30);
+    for (const Case& c : cases) {
+        list.Add(c.path);
+        CString shown;
+        ASSERT_TRUE(list.GetDisplayName(shown, 0, nullptr, 0));
+        EXPECT_STREQ(c.shown, (LPCTSTR)shown) << c.path;
+        EXPECT_LE(shown.GetLength(), 30) << c.path;
+        EXPECT_STREQ(c.path, (LPCTSTR)list[0]) << "the entry is kept whole";
+    }
+}
+
 TEST_F(DocViewTest, FrameShowsMenuViewAndTitle) {
     dm->OnFileNew();
     POSITION pos = tpl->GetFirstDocPosition();
