@@ -710,7 +710,8 @@ CSenderTreeDoc* CSendersView::OpenSenderFile(const CString& path, BOOL bNew) {
             delete pDoc;
             return nullptr;
         }
-        pDoc->SetPathName(path, FALSE);
+        // Saved under its path: it joins the recent files as any document given a path does.
+        pDoc->SetPathName(path);
         pDoc->SetTitle(pDoc->GetSender().GetName());
         RememberFileFolder(path);
         AddFileRoot(pDoc, nullptr, nullptr, nullptr);

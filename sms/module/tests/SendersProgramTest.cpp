@@ -24,6 +24,7 @@
 #include "platform/gui/Menu.h"
 #include "platform/gui/DocManager.h"
 #include "platform/gui/DocTemplate.h"
+#include "platform/gui/RecentFileList.h"
 #include "sms/ui/EditSmsForm.h"
 #include "sms/ui/SenderForm.h"
 #include "sms/ui/SendersView.h"
@@ -259,6 +260,25 @@ TEST_F(SendersProgramTest, ANewAccountIsSavedAtOnceNamedAfterItsFileAndBecomesAc
     CString title;
     app->GetMainFrame()->GetWindowText(title);
     EXPECT_NE(title.Find(" - 短信管理 - 张三"), -1) << title.GetString();
+}
+
+// A new account's file joins the recent sender files once it is saved under its path, and is
+// still offered after a restart.
+TEST_F(SendersProgramTest, ANewAccountsFileJoinsTheRecentFiles) {
+    WriteAccount("旧.sdr", "旧");
+    ASSERT_NE(tree->OpenSenderFile(Path("旧.sdr"), FALSE), nullptr);
+    ASSERT_NE(NewAccount("新帐户.sdr"), nullptr);
+    CRecentFileList* recent = app->m_pRecentSenderList;
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ((*recent)[0], Path("新帐户.sdr"));
+    EXPECT_EQ((*recent)[1], Path("旧.sdr"));
+    answers.assign(8, IDNO);
+    ASSERT_TRUE(Exit(*app));
+    app.reset();
+    app = Start();
+    ASSERT_NE(app, nullptr);
+    tree = smsModule.GetSendersTree();
+    EXPECT_EQ((*app->m_pRecentSenderList)[0], Path("新帐户.sdr")) << "kept across starts";
 }
 
 // A new user's first file dialog opens in the home folder, later ones where the last sender
