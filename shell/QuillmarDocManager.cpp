@@ -192,10 +192,18 @@ std::string IconPng(UINT id) {
 }
 
 // Our files all start with the document file's version word (the current one, or the one of
-// older plain files). Only the address book shares its extension with another program's type (a
-// game ROM): the version word, at a priority of 80, claims our files, and a glob weight below the
-// usual 50 leaves the other type the files of that extension that do not start that way. The
-// other types have extensions of their own.
+// older plain files), which claims them at a priority of 80 wherever their contents are read,
+// whatever their names. Only the address book shares its extension with another program's type:
+// the system's database names *.sms a game ROM, by its glob alone (weight 50, no contents). A
+// glob of ours that weighs less loses every lookup by name alone (gio's first look at a file, the
+// file dialogs' and file managers' icons and types), and a heavier one wins them; gio, reading
+// the contents only when two globs match, then has nothing to tell a ROM by and also takes the
+// heavier glob. Both cannot be had, and the package is written only when the user asks for the
+// program to own its file types: a .sms file is an address book by name too. (Qt reads the
+// user's own package first and stops at its glob, whatever the weights.) The other types have
+// extensions of their own.
+const int kGlobWeight = 60;
+
 std::string MimePackage(const std::vector<TypeToWrite>& types) {
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -207,7 +215,8 @@ std::string MimePackage(const std::vector<TypeToWrite>& types) {
         if (t.bIcon)
             xml << "    <icon name=\"" << TypeIconName(*t.type) << "\"/>\n";
         if (!t.glob.empty())
-            xml << "    <glob pattern=\"" << XmlEscaped(t.glob) << "\" weight=\"40\"/>\n";
+            xml << "    <glob pattern=\"" << XmlEscaped(t.glob) << "\" weight=\"" << kGlobWeight
+                << "\"/>\n";
         if (t.type->bMagic)
             xml << "    <magic priority=\"80\">\n"
                 << "      <match type=\"little32\" offset=\"0\" value=\"0x0001003c\"/>\n"

@@ -123,9 +123,11 @@ protected:
         }
         return out;
     }
-    std::string ContentType(const fs::path& file) {
-        std::string out = Run("gio info -a standard::content-type '" + file.string() + "'");
-        const std::string key = "standard::content-type: ";
+    // gio's type of a file: "content-type" by its name and contents, "fast-content-type" by its
+    // name alone.
+    std::string ContentType(const fs::path& file, const std::string& attribute = "content-type") {
+        std::string out = Run("gio info -a standard::" + attribute + " '" + file.string() + "'");
+        const std::string key = "standard::" + attribute + ": ";
         size_t at = out.find(key);
         if (at == std::string::npos)
             return out;
@@ -257,10 +259,15 @@ TEST_F(DocManagerTest, IconsAreInstalledAndUnregisteringRemovesOnlyOurs) {
               "[Default Applications]\ntext/plain=editor.desktop\n");
 }
 
-// The desktop's own tools read what was written: gio finds our types by extension and by the
-// leading version bytes, while a game ROM named *.sms keeps the type the system gives it.
-TEST_F(DocManagerTest, TheDesktopSeesOurTypesAndLeavesOtherSmsFilesAlone) {
-    if (!HaveTool("gio") || !HaveTool("update-mime-database") || !HaveTool("desktop-file-validate"))
+// The desktop's own tools read what was written. By the name alone (gio's first look at a file,
+// which file dialogs and file managers show, and Qt's lookup by extension, which needs no file)
+// every file of ours is known, an address book too although the system's database names *.sms a
+// game ROM; by the contents (gio and Qt reading the leading version bytes) our files are known
+// whatever their names. A ROM gives gio and Qt nothing to tell it by when its name is *.sms: they
+// name it by the heavier glob, ours; the ROM's own type stays without the program.
+TEST_F(DocManagerTest, TheDesktopKnowsOurFilesByNameAndByContents) {
+    if (!HaveTool("gio") || !HaveTool("update-mime-database") || !HaveTool("desktop-file-validate") ||
+        !HaveTool("xdg-mime"))
         FAIL() << "the desktop tools are not installed (scripts/install-deps.sh installs them)";
     // The desktop lists only applications whose program exists: this test program stands in.
     CQuillmarDocManager::SetProgramPathForTesting(nullptr);
@@ -289,28 +296,48 @@ TEST_F(DocManagerTest, TheDesktopSeesOurTypesAndLeavesOtherSmsFilesAlone) {
         return files / name;
     };
     const std::string current("\x3c\x00\x01\x00\x01", 5), plain("\x00\x00\x01\x00\x02", 5);
+    const std::string book = "application/x-quillmar-addressbook";
     struct Row {
         fs::path file;
-        const char* type;
-    } rows[] = {
-        {write("通讯录.sms", current), "application/x-quillmar-addressbook"},
-        {write("old.sms", plain), "application/x-quillmar-addressbook"},
-        {write("game.sms", "\xf3\xed\x56\xc3\x00\x01TMR SEGA"), "application/x-sms-rom"},
+        std::string type;
+    } ours[] = {
+        {write("通讯录.sms", current), book},
+        {write("old.sms", plain), book},
         {write("a.sdr", current), "application/x-quillmar-senders"},
         {write("a.ntp", current), "application/x-quillmar-notebook"},
         {write("a.psn", current), "application/x-quillmar-person"},
         {write("a.sch", current), "application/x-quillmar-schedule"},
-        {write("no-extension", current), "application/x-quillmar-addressbook"},
+        {write("no-extension", current), book},
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(ContentType(r.file), r.type) << r.file.filename();
+    const auto probe = [&](const char* mode, const fs::path& file) {
+        std::string out = Run(std::string("'") + QUILLMAR_MIME_PROBE + "' " + mode + " '" +
+                              file.string() + "'");
+        if (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    };
+    for (const Row& r : ours) {
+        SCOPED_TRACE(r.file.filename().string());
+        EXPECT_EQ(ContentType(r.file), r.type) << "gio, name and contents";
+        EXPECT_EQ(probe("default", r.file), r.type) << "Qt, name and contents";
+        if (r.file.has_extension()) {
+            EXPECT_EQ(ContentType(r.file, "fast-content-type"), r.type) << "gio, the name alone";
+            // A file of that name that is not there (yet): the name is all there is to go by.
+            EXPECT_EQ(probe("extension", files / ("名单" + r.file.extension().string())), r.type)
+                << "Qt, the name alone";
+        }
+    }
+    // The desktop's generic query reads the file through gio in a GNOME session.
+    EXPECT_EQ(Run("XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype '" + ours[0].file.string() +
+                  "'"),
+              book + "\n");
 
     for (const SDesktopFileType& t : CQuillmarDocManager::GetDesktopFileTypes()) {
         std::string out = Run(std::string("gio mime ") + t.mimeType);
         EXPECT_NE(out.find(": quillmar.desktop"), std::string::npos) << t.mimeType << "\n" << out;
     }
-    std::string rom = Run("gio mime application/x-sms-rom");
-    EXPECT_EQ(rom.find("quillmar.desktop"), std::string::npos) << rom;
+    std::string romApps = Run("gio mime application/x-sms-rom");
+    EXPECT_EQ(romApps.find("quillmar.desktop"), std::string::npos) << romApps;
 }
 
 // Once the types are registered the desktop offers the program for each of them ("open with",
