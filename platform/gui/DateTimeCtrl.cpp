@@ -285,10 +285,10 @@ protected:
         if (d.userEdit)
             return QObject::eventFilter(watched, event);
         if (event->type() == QEvent::FocusOut) {
+            // The drop-down calendar taking the focus ends the typing too: a day picked there
+            // is told as the user's.
             m_digitSection = 0;
-            // The drop-down calendar taking the focus is still the picker's.
-            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-                d.EndTypingOverText();
+            d.EndTypingOverText();
             return QObject::eventFilter(watched, event);
         }
         if (d.FixedTextShown())

@@ -537,9 +537,10 @@ TEST_F(PersonPageTest, ABirthdayTypedIntoThePickerIsTheDateTyped) {
             }
 }
 
-// Digits typed over "不详" and left before the date is whole are no birthday: the picker shows
-// "不详" again. A date typed whole is taken even when it is the one the picker held unseen.
-TEST_F(PersonPageTest, ABirthdayLeftHalfTypedIsNone) {
+// Digits typed over "不详" count only as a whole date: left before it is whole they are no
+// birthday and the picker shows "不详" again; a date typed whole is taken even when it is the one
+// the picker held unseen; a day picked in the drop-down calendar after a few digits is taken.
+TEST_F(PersonPageTest, DigitsTypedOverNoBirthdayCountOnlyAsAWholeDate) {
     _CPersonInfo info;
     for (const char* keys : {"2", "1999", "1999>1"}) {
         SCOPED_TRACE(keys);
@@ -570,6 +571,32 @@ TEST_F(PersonPageTest, ABirthdayLeftHalfTypedIsNone) {
     EXPECT_EQ(page.GetWorkingBirthday().GetMonth(), 3);
     EXPECT_EQ(page.GetWorkingBirthday().GetDay(), 7);
     EXPECT_TRUE(page.IsChanged());
+
+    page.ExchangePersonal(info.m_personal, TRUE);
+    page.SetChanged(FALSE);
+    ASSERT_TRUE(Picker()->SetTime(&held));
+    page.ExchangePersonal(info.m_personal, TRUE);
+    ClickPicker();
+    ASSERT_TRUE(PickerHasFocus());
+    Type("19");
+    QWidget* box = Picker()->GetWidget();
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(box->width() - 6, box->height() / 2)); // the drop-down arrow
+    QWidget* calendar = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        calendar = QApplication::activePopupWidget();
+        return calendar && calendar->isVisible();
+    }));
+    QWidget* days = QApplication::focusWidget();
+    ASSERT_TRUE(days && calendar->isAncestorOf(days));
+    QTest::keyClick(days, Qt::Key_Right); // the day after the one held
+    QTest::keyClick(days, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_EQ(page.GetWorkingBirthday().GetYear(), 2005);
+    EXPECT_EQ(page.GetWorkingBirthday().GetMonth(), 3);
+    EXPECT_EQ(page.GetWorkingBirthday().GetDay(), 8);
+    EXPECT_TRUE(page.IsChanged());
+    EXPECT_STREQ(Picker()->GetText(), "2005-3-8");
 }
 
 } // namespace
