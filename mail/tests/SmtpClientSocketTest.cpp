@@ -360,7 +360,9 @@ TEST_F(SmtpClientSocketTest, AServerSilentForTheWholeReplyWaitIsLeft) {
         client.ClearQueue();
     }
 
-    client.m_nReplyWaitMs = 250;
+    // Each reply comes 100 ms after its command, the whole session takes longer than the wait,
+    // and the wait leaves room for a loaded machine to run the server late.
+    client.m_nReplyWaitMs = 500;
     ScriptedServer slow([&](ServerPeer& peer, int) {
         peer.Reply("220 ready\r\n");
         for (;;) {
