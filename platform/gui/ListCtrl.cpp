@@ -437,6 +437,8 @@ struct ListCtrlState {
         header.MoveWindow(-scroll.x, 0, width, h, FALSE);
         header.ShowWindow(SW_SHOWNA);
     }
+    // Orders the items by less over their indexes (a stable sort).
+    template <class Less> void SortBy(Less less);
     void Repaint() {
         ++changeStamp;
         if (destroying)
@@ -1823,31 +1825,54 @@ int CListCtrl::GetStringWidth(LPCTSTR lpsz) const {
     return lpsz ? m_l->TextWidth(CString(lpsz)) : 0;
 }
 
-BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
-    ListCtrlState& l = *m_l;
-    if (!pfnCompare)
-        return FALSE;
-    if (l.edit)
-        l.EndEdit(true);
+template <class Less> void ListCtrlState::SortBy(Less less) {
+    if (edit)
+        EndEdit(true);
     // Indexes the control keeps follow their items.
-    std::vector<size_t> perm(l.items.size());
+    std::vector<size_t> perm(items.size());
     for (size_t k = 0; k < perm.size(); ++k)
         perm[k] = k;
-    std::stable_sort(perm.begin(), perm.end(), [&](size_t a, size_t b) {
-        return pfnCompare(l.items[a].data, l.items[b].data, (LPARAM)dwData) < 0;
-    });
-    std::vector<ListItemData> sorted;
-    sorted.reserve(perm.size());
+    std::stable_sort(perm.begin(), perm.end(), less);
     std::vector<int> newIndex(perm.size());
-    for (size_t k = 0; k < perm.size(); ++k) {
-        sorted.push_back(std::move(l.items[perm[k]]));
+    for (size_t k = 0; k < perm.size(); ++k)
         newIndex[perm[k]] = (int)k;
+    // The items move in place, cycle by cycle (item perm[k] goes to k): a copy of them all would
+    // be memory as large again to take and fill.
+    for (size_t start = 0; start < perm.size(); ++start) {
+        if (perm[start] == start)
+            continue;
+        ListItemData moving = std::move(items[start]);
+        size_t k = start;
+        while (perm[k] != start) {
+            const size_t from = perm[k];
+            items[k] = std::move(items[from]);
+            perm[k] = k;
+            k = from;
+        }
+        items[k] = std::move(moving);
+        perm[k] = k;
     }
-    l.items = std::move(sorted);
-    for (int* idx : {&l.hot, &l.anchor, &l.pressItem, &l.pendingEdit})
+    for (int* idx : {&hot, &anchor, &pressItem, &pendingEdit})
         if (*idx >= 0 && *idx < (int)newIndex.size())
             *idx = newIndex[(size_t)*idx];
-    l.Repaint();
+    Repaint();
+}
+
+BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
+    if (!pfnCompare)
+        return FALSE;
+    const std::vector<ListItemData>& items = m_l->items;
+    m_l->SortBy([&](size_t a, size_t b) {
+        return pfnCompare(items[a].data, items[b].data, (LPARAM)dwData) < 0;
+    });
+    return TRUE;
+}
+
+BOOL CListCtrl::SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
+    if (!pfnCompare)
+        return FALSE;
+    m_l->SortBy(
+        [&](size_t a, size_t b) { return pfnCompare((LPARAM)a, (LPARAM)b, (LPARAM)dwData) < 0; });
     return TRUE;
 }
 

@@ -384,6 +384,9 @@ public:
     // ---- Sorting ----
     // Orders the items by their item data through the callback (a stable sort).
     BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
+    // The same, the callback being handed the items' indexes as they were before the sort, for
+    // callers that keep what they compare by row.
+    BOOL SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
 
     // ---- Label editing ----
     CEdit* EditLabel(int nItem);

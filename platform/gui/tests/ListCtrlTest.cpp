@@ -360,6 +360,35 @@ TEST_F(ListCtrlTest, SortItemsByCallbackCarriesStatesAlong) {
     EXPECT_EQ(list.GetItemText(0, 0), CString("赵六"));
 }
 
+// SortItemsEx hands the callback the rows as they were before the sort, for a caller that took
+// its keys by row; texts, data and states go along with their rows.
+TEST_F(ListCtrlTest, SortItemsExComparesTheRowsAsTheyWereBeforeTheSort) {
+    list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    auto byKey = [](LPARAM a, LPARAM b, LPARAM keys) -> int {
+        return reinterpret_cast<const int*>(keys)[a] - reinterpret_cast<const int*>(keys)[b];
+    };
+    auto names = [&] {
+        std::vector<CString> v;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            v.push_back(list.GetItemText(i, 0));
+        return v;
+    };
+    // All four rows change places, the first and third tie.
+    const int keys[] = {2, 0, 2, 1};
+    ASSERT_TRUE(list.SortItemsEx(byKey, (DWORD_PTR)keys));
+    EXPECT_EQ(names(), (std::vector<CString>{"李四", "赵六", "张三", "王五"}));
+    EXPECT_EQ(list.GetItemText(1, 1), CString("13800000004"));
+    EXPECT_EQ(list.GetItemData(2), (DWORD_PTR)100);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 0);
+    EXPECT_EQ(Selected(), (std::vector<int>{0}));
+    // Two rows swap, two stay.
+    const int again[] = {1, 0, 2, 3};
+    ASSERT_TRUE(list.SortItemsEx(byKey, (DWORD_PTR)again));
+    EXPECT_EQ(names(), (std::vector<CString>{"赵六", "李四", "张三", "王五"}));
+    EXPECT_EQ(list.GetItemText(3, 2), CString("广州"));
+    EXPECT_EQ(Selected(), (std::vector<int>{1}));
+}
+
 TEST_F(ListCtrlTest, HitTestsFindPartsRowsAndColumns) {
     CImageList small;
     small.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
