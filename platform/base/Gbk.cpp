@@ -241,15 +241,20 @@ std::string GbkToUtf8(const char* p, size_t n) {
     return out;
 }
 
-void AppendGbkAsUtf8(std::string& out, const char* p, size_t n) {
+namespace {
+
+// Decodes GBK, handing each run of ASCII bytes to ascii(begin, length) and each other character
+// to character(code point), 0 for a byte that starts no character.
+template <class Ascii, class Character>
+void DecodeGbk(const char* p, size_t n, Ascii ascii, Character character) {
     const auto* s = reinterpret_cast<const unsigned char*>(p);
     size_t i = 0;
     while (i < n) {
-        size_t ascii = i;
-        while (ascii < n && s[ascii] < 0x80)
-            ++ascii;
-        out.append(p + i, ascii - i);
-        i = ascii;
+        size_t end = i;
+        while (end < n && s[end] < 0x80)
+            ++end;
+        ascii(p + i, end - i);
+        i = end;
         if (i >= n)
             break;
         const GbkDecodeTable& table = GbkDecodeTable::Get();
@@ -266,12 +271,22 @@ void AppendGbkAsUtf8(std::string& out, const char* p, size_t n) {
             cp = table.Single(s[i]);
             used = 1;
         }
-        if (cp == 0)
-            out += kReplacementUtf8;
-        else
-            AppendUtf8(cp, out);
+        character(cp);
         i += used;
     }
+}
+
+} // namespace
+
+void AppendGbkAsUtf8(std::string& out, const char* p, size_t n) {
+    DecodeGbk(
+        p, n, [&](const char* run, size_t len) { out.append(run, len); },
+        [&](char32_t cp) {
+            if (cp == 0)
+                out += kReplacementUtf8;
+            else
+                AppendUtf8(cp, out);
+        });
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
@@ -279,33 +294,25 @@ std::string GbkToUtf8(std::string_view gbk) {
 }
 
 std::u16string GbkToUtf16(const char* p, size_t n) {
-    std::string utf8 = GbkToUtf8(p, n);
     std::u16string out;
-    out.reserve(utf8.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
-    size_t left = utf8.size();
-    // The UTF-8 from GbkToUtf8 is well formed, so each sequence decodes without checks.
-    while (left > 0) {
-        size_t len = Utf8SequenceLength(s, left);
-        char32_t cp;
-        if (len <= 1) {
-            cp = s[0];
-            len = 1;
-        } else {
-            cp = s[0] & (0xFF >> (len + 1));
-            for (size_t i = 1; i < len; ++i)
-                cp = (cp << 6) | (s[i] & 0x3F);
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-        s += len;
-        left -= len;
-    }
+    out.reserve(n);
+    DecodeGbk(
+        p, n,
+        [&](const char* run, size_t len) {
+            for (size_t k = 0; k < len; ++k)
+                out += static_cast<char16_t>(run[k]);
+        },
+        [&](char32_t cp) {
+            if (cp == 0) {
+                out += u'\uFFFD';
+            } else if (cp >= 0x10000) {
+                cp -= 0x10000;
+                out += static_cast<char16_t>(0xD800 + (cp >> 10));
+                out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            } else {
+                out += static_cast<char16_t>(cp);
+            }
+        });
     return out;
 }
 
