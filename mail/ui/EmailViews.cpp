@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CEmailListView, CMsgListView)
 IMPLEMENT_DYNCREATE(CViewEmailTxtContent, CTxtEditView)
@@ -36,61 +36,74 @@ CFont g_fontBold;
 CFont g_fontBoldItalic;
 CFont g_fontPlain;
 
-// The sort a header click asked for, handed to the comparison. Text fields are compared through
-// collation keys made once per row, not by collating the texts at every comparison; sizes, which
-// look at the attached files, are taken once per row too.
+// The sort a header click asked for, handed to the comparison with every row's key taken once
+// before the sort, by row as listed then: a text field's collation key (compared bytewise, not by
+// collating the texts at every comparison) or another field's value as an unsigned number in the
+// same order.
+struct RowKey {
+    ULONGLONG nNumber = 0;
+    int nMessageKey = 0;
+    bool bMail = false;
+};
+
 struct SortKey {
-    int nField;
+    bool bText;
     BOOL bAscending;
-    std::unordered_map<const CEmailMessage*, std::string> texts;
-    std::unordered_map<const CEmailMessage*, ULONGLONG> sizes;
+    std::vector<RowKey> rows;
+    std::vector<std::string> texts; // by row, for a text field
 };
 
 bool IsTextField(int nField) {
     return nField == 2 || nField == 3 || nField == 5 || nField == 11;
 }
 
-int CompareField(const CEmailMessage* a, const CEmailMessage* b, int nField) {
+// A signed number in unsigned form, keeping its order.
+ULONGLONG Ordered(LONGLONG n) {
+    return (ULONGLONG)n ^ (1ULL << 63);
+}
+
+// The first eight bytes of a collation key as a number in the same order (a key holds no zero
+// byte, so the zeros after a short key order it before the longer keys it begins): most
+// comparisons are decided by it, without reaching for the keys themselves.
+ULONGLONG KeyPrefix(const std::string& key) {
+    ULONGLONG n = 0;
+    for (size_t i = 0; i < 8; ++i)
+        n = (n << 8) | (i < key.size() ? (unsigned char)key[i] : 0);
+    return n;
+}
+
+ULONGLONG NumberField(const CEmailMessage* pMail, int nField) {
     switch (nField) {
     case 0:
-        return CompareSign(a->GetState(), b->GetState());
+        return Ordered(pMail->GetState());
     case 1:
-        return CompareSign(a->GetImportance(), b->GetImportance());
+        return Ordered(pMail->GetImportance());
     case 4:
-        return CompareSign(a->GetFlags() & CMessageBase::FLAG_UNREAD,
-                           b->GetFlags() & CMessageBase::FLAG_UNREAD);
+        return pMail->GetFlags() & CMessageBase::FLAG_UNREAD;
     case 6:
-        return CompareSign(a->GetFlags() & CEmailListView::FLAG_JUNK,
-                           b->GetFlags() & CEmailListView::FLAG_JUNK);
+        return pMail->GetFlags() & CEmailListView::FLAG_JUNK;
     case 7:
-        return CompareSign(a->GetTime().GetTime(), b->GetTime().GetTime());
+        return Ordered(pMail->GetTime().GetTime());
     case 8:
-        return CompareSign(a->GetMailSize(), b->GetMailSize());
-    case 2:
-    case 3:
-    case 5:
-    case 11:
-        return GbkCollate(a->GetText(nField), b->GetText(nField));
+        return pMail->GetMailSize();
     default:
         return 0;
     }
 }
 
-int CompareMails(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort) {
-    auto* a = dynamic_cast<CEmailMessage*>(reinterpret_cast<CMessageBase*>(lParam1));
-    auto* b = dynamic_cast<CEmailMessage*>(reinterpret_cast<CMessageBase*>(lParam2));
+// Rows that hold no mail come first; equal rows keep the order they were listed in, whichever
+// the direction.
+int CompareMails(LPARAM nRow1, LPARAM nRow2, LPARAM lParamSort) {
     const auto* key = reinterpret_cast<const SortKey*>(lParamSort);
-    if (a == nullptr || b == nullptr)
-        return CompareSign(a != nullptr, b != nullptr);
-    int r = 0;
-    if (IsTextField(key->nField) && !key->texts.empty())
-        r = CompareSign(key->texts.at(a), key->texts.at(b));
-    else if (key->nField == 8 && !key->sizes.empty())
-        r = CompareSign(key->sizes.at(a), key->sizes.at(b));
-    else if (key->nField >= 0)
-        r = CompareField(a, b, key->nField);
-    if (r == 0) // equal rows keep the order they were listed in
-        return CompareSign(a->GetKey(), b->GetKey());
+    const RowKey& a = key->rows[(size_t)nRow1];
+    const RowKey& b = key->rows[(size_t)nRow2];
+    if (!a.bMail || !b.bMail)
+        return CompareSign(a.bMail, b.bMail);
+    int r = CompareSign(a.nNumber, b.nNumber);
+    if (r == 0 && key->bText)
+        r = CompareSign(key->texts[(size_t)nRow1].compare(key->texts[(size_t)nRow2]), 0);
+    if (r == 0)
+        return CompareSign(a.nMessageKey, b.nMessageKey);
     return key->bAscending ? r : -r;
 }
 
@@ -385,16 +398,31 @@ void CEmailListView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
 void CEmailListView::SortItems(int nColumn, int nOrder) {
     if (GetSafeHwnd() == nullptr)
         return;
-    SortKey key{nColumn >= 0 ? MapColumn(nColumn) : -1, nOrder != 0, {}, {}};
-    const int nCount = List().GetItemCount();
-    for (int i = 0; i < nCount; ++i) {
-        auto* pMail = dynamic_cast<CEmailMessage*>(GetMessageAt(i));
-        if (pMail != nullptr && IsTextField(key.nField))
-            key.texts.emplace(pMail, GbkCollationKey(pMail->GetText(key.nField)));
-        else if (pMail != nullptr && key.nField == 8)
-            key.sizes.emplace(pMail, pMail->GetMailSize());
+    const int nField = nColumn >= 0 ? MapColumn(nColumn) : -1;
+    SortKey key{IsTextField(nField), nOrder != 0, {}, {}};
+    key.rows.resize((size_t)List().GetItemCount());
+    if (key.bText)
+        key.texts.resize(key.rows.size());
+    // The texts are all read before any key is made: read in a pass of their own, from mails
+    // spread over the memory, they arrive several at a time.
+    std::vector<CString> texts(key.texts.size());
+    for (size_t i = 0; i < key.rows.size(); ++i) {
+        auto* pMail = dynamic_cast<CEmailMessage*>(GetMessageAt((int)i));
+        if (pMail == nullptr)
+            continue;
+        RowKey& row = key.rows[i];
+        row.bMail = true;
+        row.nMessageKey = pMail->GetKey();
+        if (key.bText)
+            texts[i] = pMail->GetText(nField);
+        else
+            row.nNumber = NumberField(pMail, nField);
     }
-    List().SortItems(&CompareMails, (DWORD_PTR)&key);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        key.texts[i] = GbkCollationKey(texts[i]);
+        key.rows[i].nNumber = KeyPrefix(key.texts[i]);
+    }
+    List().SortItemsEx(&CompareMails, (DWORD_PTR)&key);
 }
 
 void CEmailListView::OnMessageFlagToggled(CMessageBase* pMessage) {

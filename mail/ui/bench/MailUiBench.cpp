@@ -1,12 +1,15 @@
 // The e-mail views on a large box: `bench_mail_ui [mails]` fills one inbox with that many mails of
 // 2 to 20 KB and prints the time to list them (from the record database, as after a start, and
-// again from the cache; medians of a few), to sort them by date, to paint one page of the list, and
-// to take a dropped folder of 2 000 files of 20 extensions into the compose frame's attachment
-// list. Without an argument it runs at 10 000, 40 000, 50 000 and 100 000 mails, each in a fresh
-// process, and prints how listing grows from 10 000 to 40 000 mails.
+// again from the cache; medians of a few), to sort them by each column (from the listed order,
+// medians of three) beside a plain sort of the subjects' collation keys, to paint one page of the
+// list, and to take a dropped folder of 2 000 files of 20 extensions into the compose frame's
+// attachment list. Without an argument it runs at 10 000, 40 000, 50 000 and 100 000 mails, each in
+// a fresh process, and prints how listing grows from 10 000 to 40 000 mails and how each column's
+// sort grows from 10 000 to 100 000.
 // Targets: listing 1 s up to 10 000 mails and 2.5 s for 50 000, growing linearly (40 000 at most
-// 4.5 times 10 000); sorting by date 0.5 s for 10 000, linearly; a page painted in 16 ms; the
-// dropped folder taken in 1 s.
+// 4.5 times 10 000); sorting by date 0.5 s for 10 000, linearly; sorting by subject at most 3 times
+// the plain sort, and every column's sort growing at most 13 times from 10 000 to 100 000 mails (a
+// sort's own growth is about 12.5); a page painted in 16 ms; the dropped folder taken in 1 s.
 // Storing syncs each mail to disk, so filling 100 000 on a disk takes minutes; the mails are
 // therefore stored in /dev/shm, a file system in memory, unless TMPDIR names another place. The
 // listing reads the same either way (from the page cache, where the mails just written are).
@@ -15,6 +18,7 @@
 #include "mail/EmailMessage.h"
 #include "mail/ui/EmailViews.h"
 #include "mail/ui/FileListCtrl.h"
+#include "platform/base/Collate.h"
 #include "platform/gui/MessageBox.h"
 #include "ui/bench/GuiBench.h"
 
@@ -27,6 +31,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,6 +61,10 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The list's columns by the names their figures are reported under.
+const char* const kColumnKeys[CEmailListView::ColumnCount] = {
+    "state", "importance", "correspondent", "read", "subject", "junk", "date", "size"};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +73,13 @@ int main(int argc, char** argv) {
         if (!RunAtSizes({10000, 40000, 50000, 100000}, figures))
             return 1;
         PrintGrowth("listing from the database", figures, "list", 10000, 40000, 4.5);
+        for (const char* column : kColumnKeys) {
+            const std::string key = std::string("sort-") + column;
+            const std::string what = std::string("sorting by ") + column;
+            PrintGrowth(what.c_str(), figures, key.c_str(), 10000, 100000, 13);
+        }
+        PrintGrowth("the plain sort of the subjects' keys", figures, "plain-sort", 10000, 100000,
+                    13);
         return 0;
     }
     const int count = std::atoi(argv[1]);
@@ -88,16 +104,26 @@ int main(int argc, char** argv) {
             std::printf("could not make the account\n");
             return 1;
         }
-        CString text, subject;
+        CString text, subject, name, recipient;
         for (int i = 0; i < count; ++i) {
             auto* m = new CEmailMessage;
             m->SetState(3);
-            m->SetFlags(i % 3 == 0 ? CMessageBase::FLAG_UNREAD : 0);
+            // Every column has something to sort: unread and junk marks, importances, a few
+            // hundred correspondents.
+            DWORD flags = 0;
+            if (i % 3 == 0)
+                flags |= CMessageBase::FLAG_UNREAD;
+            if (i % 11 == 0)
+                flags |= CEmailListView::FLAG_JUNK;
+            m->SetFlags(flags);
+            m->SetImportance(i % 4);
             subject.Format("第%d封邮件：季度报告与会议安排", i);
             m->m_strSubject = subject;
-            m->m_sender.m_strName = "王五";
+            name.Format("王五%d", (i * 131) % 997);
+            m->m_sender.m_strName = name;
             m->m_sender.m_strAddress = "wang@example.com";
-            m->AddRecipients("李四 <li@example.com>", CEmailMessage::KIND_TO);
+            recipient.Format("李四%d <li@example.com>", (i * 71) % 503);
+            m->AddRecipients(recipient, CEmailMessage::KIND_TO);
             m->SetTime(CTime(2020, 1, 1, 0, 0, 0) + CTimeSpan(0, 0, (i * 7919) % 500000, 0));
             const int size = 2048 + (i * 1543) % (18 * 1024);
             text = CString('x', size);
@@ -162,14 +188,46 @@ int main(int argc, char** argv) {
     std::printf("list them again from the cache: %.3f s", seconds);
     PrintTarget(seconds, ListTarget(count), "s");
 
-    t = std::chrono::steady_clock::now();
-    list->SortItems(6, TRUE);
-    seconds = Seconds(t);
-    std::printf("sort %d mails by date: %.3f s", count, seconds);
-    PrintTarget(seconds, 0.5 * std::max(1.0, count / 10000.0), "s");
-    t = std::chrono::steady_clock::now();
-    list->SortItems(4, TRUE);
-    std::printf("sort them by subject: %.3f s\n", Seconds(t));
+    // Each column's sort starts from the listed order (no sort column, as after listing).
+    double subjectSort = 0;
+    for (int column = 0; column < CEmailListView::ColumnCount; ++column) {
+        times.clear();
+        for (int round = 0; round < 3; ++round) {
+            list->SortItems(-1, TRUE);
+            t = std::chrono::steady_clock::now();
+            list->SortItems(column, TRUE);
+            times.push_back(Seconds(t));
+        }
+        seconds = Median(times);
+        ReportFigure((std::string("sort-") + kColumnKeys[column]).c_str(), seconds);
+        std::printf("sort %d mails by %s: %.3f s", count, kColumnKeys[column], seconds);
+        if (column == 6)
+            PrintTarget(seconds, 0.5 * std::max(1.0, count / 10000.0), "s");
+        else
+            std::printf("\n");
+        if (column == 4)
+            subjectSort = seconds;
+    }
+    // The yardstick: std::sort of the subjects' collation keys, taken in the listed order.
+    list->SortItems(-1, TRUE);
+    std::vector<std::string> subjects;
+    subjects.reserve((size_t)count);
+    for (int i = 0; i < list->List().GetItemCount(); ++i)
+        if (auto* pMail = dynamic_cast<CEmailMessage*>(list->GetMessageAt(i)))
+            subjects.push_back(GbkCollationKey(pMail->GetText(CEmailMessage::FIELD_SUBJECT)));
+    times.clear();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::string> keys = subjects;
+        t = std::chrono::steady_clock::now();
+        std::sort(keys.begin(), keys.end());
+        times.push_back(Seconds(t));
+    }
+    seconds = Median(times);
+    ReportFigure("plain-sort", seconds);
+    std::printf("plain std::sort of the %d subjects' collation keys: %.3f s; sorting by subject "
+                "takes %.2f times that (target at most 3: %s)\n",
+                count, seconds, subjectSort / seconds,
+                subjectSort <= 3 * seconds ? "met" : "NOT MET");
 
     QWidget* w = list->List().GetWidget();
     w->grab(); // fonts and pictures made once

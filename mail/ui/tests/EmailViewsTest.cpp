@@ -209,6 +209,62 @@ TEST_F(EmailViewsTest, RowsShowTheirStatePicturesAndAHeaderClickSortsBothWays) {
     EXPECT_EQ(listed, Subjects());
 }
 
+// Every column sorts both ways by its own value; rows of equal value keep the order they were
+// listed in, in either direction and whatever order the rows had before.
+TEST_F(EmailViewsTest, EveryColumnSortsBothWaysAndEqualRowsKeepTheirListedOrder) {
+    // The rows as listed, the newest first: made from the last up.
+    const std::string text3k(3000, 'a'), text9k(9000, 'b');
+    CEmailMessage* rows[5];
+    rows[4] = Mail(3, "乙", 3, CMessageBase::FLAG_UNREAD, 1, text3k.c_str());
+    rows[3] = Mail(3, "甲", 1, 0, 3);
+    rows[2] = Mail(3, "乙", 3, CMessageBase::FLAG_UNREAD | CEmailListView::FLAG_JUNK, 1,
+                   text3k.c_str());
+    rows[1] = Mail(0, "丙", 2, 0, 0, text9k.c_str()); // written mails show their recipient, 李四
+    rows[0] = Mail(0, "甲", 1, CEmailListView::FLAG_JUNK, 3);
+    rows[2]->m_sender.m_strName = "阿强";
+    for (CEmailMessage* m : {rows[1], rows[0]})
+        ASSERT_TRUE(account->MoveMessage(m, &Box(0)));
+    Show(Box(0));
+    std::vector<CEmailMessage*> listed;
+    for (int i = 0; i < L().GetItemCount(); ++i)
+        listed.push_back(dynamic_cast<CEmailMessage*>(list->GetMessageAt(i)));
+    ASSERT_EQ(std::vector<CEmailMessage*>(std::begin(rows), std::end(rows)), listed);
+    // Sizes tie where the texts do.
+    ASSERT_EQ(rows[0]->GetMailSize(), rows[3]->GetMailSize());
+    ASSERT_EQ(rows[2]->GetMailSize(), rows[4]->GetMailSize());
+    ASSERT_LT(rows[0]->GetMailSize(), rows[2]->GetMailSize());
+    ASSERT_LT(rows[2]->GetMailSize(), rows[1]->GetMailSize());
+
+    // By row: state 0 0 3 3 3, importance 3 0 1 3 1, correspondent 李四 李四 阿强 王五 王五,
+    // unread 0 0 1 0 1, subject 甲 丙 乙 甲 乙 (jia bing yi jia yi), junk 1 0 1 0 0, day 1 2 3 1 3,
+    // text 0 9K 3K 0 3K.
+    const struct {
+        int column;
+        std::vector<int> ascending, descending;
+    } cases[] = {
+        {0, {0, 1, 2, 3, 4}, {2, 3, 4, 0, 1}}, {1, {1, 2, 4, 0, 3}, {0, 3, 2, 4, 1}},
+        {2, {2, 0, 1, 3, 4}, {3, 4, 0, 1, 2}}, {3, {0, 1, 3, 2, 4}, {2, 4, 0, 1, 3}},
+        {4, {1, 0, 3, 2, 4}, {2, 4, 0, 3, 1}}, {5, {1, 3, 4, 0, 2}, {0, 2, 1, 3, 4}},
+        {6, {0, 3, 1, 2, 4}, {2, 4, 1, 0, 3}}, {7, {0, 3, 2, 4, 1}, {1, 2, 4, 0, 3}},
+    };
+    auto order = [&] {
+        std::vector<int> v;
+        for (int i = 0; i < L().GetItemCount(); ++i)
+            v.push_back((int)(std::find(listed.begin(), listed.end(), list->GetMessageAt(i)) -
+                              listed.begin()));
+        return v;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        ClickHeader(c.column);
+        EXPECT_TRUE(list->GetMsgHeader().IsSortAscending());
+        EXPECT_EQ(c.ascending, order());
+        ClickHeader(c.column);
+        EXPECT_FALSE(list->GetMsgHeader().IsSortAscending());
+        EXPECT_EQ(c.descending, order());
+    }
+}
+
 TEST_F(EmailViewsTest, TheTextPaneShowsTheFocusedMailAndFlagClicksAreStoredInPlace) {
     Mail(3, "第一封", 1, CMessageBase::FLAG_UNREAD, 0, "第一封的正文\r\n第二行");
     CEmailMessage* second = Mail(3, "第二封", 2, 0, 0, "second text");
