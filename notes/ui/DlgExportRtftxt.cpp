@@ -20,6 +20,21 @@ namespace {
 int s_nFormat[2] = {0, 0};
 int s_nRange[2] = {1, 1};
 
+// The extension of a format's files, with its dot.
+const char* FormatExtension(int nFormat) {
+    return nFormat == 0 ? ".rtf" : ".txt";
+}
+
+// The path with the format's extension when its name has none (a dot that begins the name, as a
+// hidden file's, starts no extension; a name that ends in a dot takes the extension after it).
+CString WithFormatExtension(const CString& path, int nFormat) {
+    const int nameAt = FindLastPathSeparator(path) + 1;
+    const int dot = path.ReverseFind('.');
+    if (dot > nameAt && dot < path.GetLength() - 1)
+        return path;
+    return (dot > nameAt ? path.Left(dot) : path) + FormatExtension(nFormat);
+}
+
 } // namespace
 
 CDlgExportRtftxt::CDlgExportRtftxt(CWnd* pParent, UINT nIDTemplate)
@@ -73,7 +88,7 @@ CString CDlgExportRtftxt::PresetPath(int nFormat) const {
     CString folder = m_strFolder;
     if (!folder.IsEmpty() && folder.Right(1) != "/")
         folder += "/";
-    return folder + m_strPresetTitle + (nFormat == 0 ? ".rtf" : ".txt");
+    return folder + m_strPresetTitle + FormatExtension(nFormat);
 }
 
 BOOL CDlgExportRtftxt::OnInitDialog() {
@@ -131,6 +146,9 @@ void CDlgExportRtftxt::OnOK() {
     // A bare name is a file in the dialog's folder, not in wherever the program was started.
     if (IsRelativePath(m_strFileName) && !m_strFolder.IsEmpty())
         m_strFileName = m_strFolder + "/" + m_strFileName;
+    // An export named without an extension is a file of the format chosen.
+    if (!IsImport())
+        m_strFileName = WithFormatExtension(m_strFileName, m_nFormat);
     if (!CheckFileName())
         return;
     s_nFormat[IsImport() ? 1 : 0] = m_nFormat;

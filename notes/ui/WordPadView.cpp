@@ -495,7 +495,10 @@ void CWordPadView::OnExport() {
         m_strExportFolder = dlg.m_strFileName.Left(cut);
     else if (cut == 0)
         m_strExportFolder = "/";
-    AfxMessageBox(LoadText(924), MB_ICONINFORMATION);
+    // Where the file went, as the box may have added its extension or folder.
+    AfxMessageBox(LoadText(924) + "\n" + "导出的文件：" +
+                      DisplayPathFromProgramPath(dlg.m_strFileName),
+                  MB_ICONINFORMATION);
 }
 
 void CWordPadView::OnImport() {

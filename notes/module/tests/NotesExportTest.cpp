@@ -4,6 +4,7 @@
 #include "notes/module/tests/NotesProgramFixture.h"
 #include "notes/ui/FormatBar.h"
 #include "notes/ui/NoteFrame.h"
+#include "core/FileUtil.h"
 #include "platform/base/Gbk.h"
 #include "platform/base/OsPath.h"
 #include "platform/gui/CommonDialogs.h"
@@ -172,6 +173,52 @@ TEST_F(NotesExportTest, ExportedBulletsPrintAsBulletsElsewhereAndStayBulletsHere
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(back.paragraphs[i].bullet, bullets[i]) << i;
     EXPECT_EQ(back.Text(), CString("水果\r\n苹果\r\n香蕉\r\n完")) << "no bullet as text too";
+    answers = {IDNO, IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// 导出文件 with a name typed without an extension writes a file of the format chosen, asks before
+// replacing that file, and the message says where the file went.
+TEST_F(NotesExportTest, ANameWithoutAnExtensionTakesTheFormatsAndTheMessageNamesThePath) {
+    const test_folders::ScopedEnv home("HOME", folders.dir.str());
+    const CString folder = DisplayPathFromProgramPath(ProgramPathFromOsPath(folders.dir.str()));
+    Open o = OpenPage();
+    ASSERT_NE(o.editor, nullptr);
+    ASSERT_TRUE(CreateDirectoryPath(folder + "/v1.0", 1));
+    struct Case {
+        const char* typed;
+        int format; // 0 RTF, 1 text
+        const char* written;
+    } cases[] = {
+        {"草稿", 1, "草稿.txt"},  {"笔记", 0, "笔记.rtf"},   {"草稿.md", 1, "草稿.md"},
+        {"提纲.", 1, "提纲.txt"}, {".草稿", 0, ".草稿.rtf"}, {"v1.0/草稿", 1, "v1.0/草稿.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        AnswerFileDialog(c.typed, c.format);
+        shown.clear();
+        o.editor->SendMessage(WM_COMMAND, CWordPadView::ID_EXPORT);
+        const CString path = folder + "/" + c.written;
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "恭喜您，导出成功！\n导出的文件：" + path)
+            << GbkToUtf8(shown[0].text.GetString());
+        std::ifstream in(OsPathFromProgramPath(path), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(bytes.rfind("{\\rtf", 0) == 0, c.format == 0) << bytes;
+        EXPECT_NE(bytes.find(c.format == 0 ? "\\'be\\'c9" : "旧"), std::string::npos) << bytes;
+        EXPECT_FALSE(std::ifstream(OsPathFromProgramPath(folder + "/" + c.typed)).good() &&
+                     std::strcmp(c.typed, c.written) != 0)
+            << "no file of the bare name";
+    }
+    // The file of the name with its extension exists (in the folder of the last export, which
+    // the box offers): the question names it, and No keeps it.
+    AnswerFileDialog("草稿", 1);
+    answers = {IDNO};
+    shown.clear();
+    o.editor->SendMessage(WM_COMMAND, CWordPadView::ID_EXPORT);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "文件 " + folder + "/v1.0/草稿.txt 已经存在。要替换它吗？");
+    ForgetScript();
     answers = {IDNO, IDNO, IDNO};
     EXPECT_TRUE(ExitProgram(*o.app));
 }

@@ -7,10 +7,12 @@
 #include "notes/NoteGroup.h"
 #include "notes/WordPadDoc.h"
 #include "notes/module/NotesModule.h"
+#include "notes/ui/DlgExportRtftxt.h"
 #include "notes/ui/NoteTreeView.h"
 #include "notes/ui/WordPadView.h"
 #include "shell/tests/ProgramRun.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,6 +26,28 @@ protected:
     CString planBody; // the body of page 计划 in the notebooks written
     std::string OsPathOf(const char* name) const { return folders.dir.str() + "/" + name; }
     CString PathOf(const char* name) const { return OsPathOf(name).c_str(); }
+    // The export or import dialog gets the file name, the format and the range, then OK; a
+    // dialog that stays open after OK is cancelled.
+    void AnswerFileDialog(const CString& path, int nFormat, int nRange = 1) {
+        onDialog = [path, nFormat, nRange](CDialog& d) {
+            auto* dlg = dynamic_cast<CDlgExportRtftxt*>(&d);
+            if (dlg == nullptr) {
+                d.EndDialog(IDCANCEL);
+                return;
+            }
+            dlg->m_strFileName = path;
+            dlg->m_nFormat = nFormat;
+            dlg->m_nRange = nRange;
+            dlg->UpdateData(FALSE);
+            d.SendMessage(WM_COMMAND, IDOK);
+            // A dialog that refused the OK stays open: it is cancelled once the OK is handled.
+            HWND h = d.m_hWnd;
+            QTimer::singleShot(0, [h] {
+                if (auto* open = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(h)))
+                    open->EndDialog(IDCANCEL);
+            });
+        };
+    }
 
     CString WriteNotebook(const char* file, const CString& body = "{\\rtf1 旧内容}") {
         CWordPadDoc doc;

@@ -105,28 +105,6 @@ protected:
                 QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
-    // The dialog gets the file name and the format, then OK; a dialog that stays open after OK
-    // is cancelled.
-    void AnswerFileDialog(const CString& path, int nFormat, int nRange = 1) {
-        onDialog = [path, nFormat, nRange](CDialog& d) {
-            auto* dlg = dynamic_cast<CDlgExportRtftxt*>(&d);
-            if (dlg == nullptr) {
-                d.EndDialog(IDCANCEL);
-                return;
-            }
-            dlg->m_strFileName = path;
-            dlg->m_nFormat = nFormat;
-            dlg->m_nRange = nRange;
-            dlg->UpdateData(FALSE);
-            d.SendMessage(WM_COMMAND, IDOK);
-            // A dialog that refused the OK stays open: it is cancelled once the OK is handled.
-            HWND h = d.m_hWnd;
-            QTimer::singleShot(0, [h] {
-                if (auto* open = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(h)))
-                    open->EndDialog(IDCANCEL);
-            });
-        };
-    }
     static void SaveScreen(CWnd* wnd, const char* name) {
         QDir().mkpath(QUILLMAR_SCREENS_DIR);
         Pump();
@@ -654,7 +632,7 @@ TEST_F(NotesProgramTest, ExportWritesTheChosenRangeInTheChosenFormat) {
         shown.clear();
         o.editor->SendMessage(WM_COMMAND, CWordPadView::ID_EXPORT);
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, "恭喜您，导出成功！");
+        EXPECT_EQ(shown[0].text, "恭喜您，导出成功！\n导出的文件：" + DisplayPathFromProgramPath(path));
         std::ifstream in((LPCTSTR)path, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
         if (c.format == 1) {
@@ -696,7 +674,7 @@ TEST_F(NotesProgramTest, ExportAsksBeforeReplacingAndAFailedWriteLeavesNothing) 
     shown.clear();
     o.editor->SendMessage(WM_COMMAND, CWordPadView::ID_EXPORT);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].text, "恭喜您，导出成功！");
+    EXPECT_EQ(shown[1].text, "恭喜您，导出成功！\n导出的文件：" + DisplayPathFromProgramPath(path));
     std::ifstream in2((LPCTSTR)path);
     std::string text((std::istreambuf_iterator<char>(in2)), {});
     EXPECT_EQ(CString(text.c_str()), "旧内容");
@@ -789,7 +767,8 @@ TEST_F(NotesProgramTest, ExportOffersAWholePathAndWritesWhereTheBoxSays) {
         homeGbk + "/周报第1周草稿.rtf", "本周笔记.txt", "本周笔记.txt"};
     EXPECT_EQ(names, expected);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "恭喜您，导出成功！");
+    EXPECT_EQ(shown[0].text,
+              "恭喜您，导出成功！\n导出的文件：" + DisplayPathFromProgramPath(homeGbk + "/本周笔记.txt"));
     {
         std::ifstream in(home + "/" + GbkToUtf8("本周笔记.txt"), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -842,7 +821,8 @@ TEST_F(NotesProgramTest, ExportOffersAWholePathAndWritesWhereTheBoxSays) {
             EXPECT_EQ(text, "keep");
         } else {
             ASSERT_EQ(shown.size(), 2u);
-            EXPECT_EQ(shown[1].text, "恭喜您，导出成功！");
+            EXPECT_EQ(shown[1].text, "恭喜您，导出成功！\n导出的文件：" +
+                                         DisplayPathFromProgramPath(otherGbk + "/周报第1周草稿.txt"));
             EXPECT_EQ(CString(text.c_str()), "旧内容");
         }
     }
