@@ -4,8 +4,8 @@
 // medians of three) beside a plain sort of the subjects' collation keys, to paint one page of the
 // list, and to take a dropped folder of 2 000 files of 20 extensions into the compose frame's
 // attachment list. Without an argument it runs at 10 000, 40 000, 50 000 and 100 000 mails, each in
-// a fresh process, and prints how listing grows from 10 000 to 40 000 mails and how each column's
-// sort grows from 10 000 to 100 000.
+// a fresh process, three rounds of the sizes in turn, and prints how listing grows from 10 000 to
+// 40 000 mails and how each column's sort grows from 10 000 to 100 000 (by the rounds' medians).
 // Targets: listing 1 s up to 10 000 mails and 2.5 s for 50 000, growing linearly (40 000 at most
 // 4.5 times 10 000); sorting by date 0.5 s for 10 000, linearly; sorting by subject at most 3 times
 // the plain sort, and every column's sort growing at most 13 times from 10 000 to 100 000 mails (a
@@ -70,7 +70,7 @@ const char* const kColumnKeys[CEmailListView::ColumnCount] = {
 int main(int argc, char** argv) {
     if (argc < 2) {
         SizedFigures figures;
-        if (!RunAtSizes({10000, 40000, 50000, 100000}, figures))
+        if (!RunAtSizes({10000, 40000, 50000, 100000}, figures, 3))
             return 1;
         PrintGrowth("listing from the database", figures, "list", 10000, 40000, 4.5);
         for (const char* column : kColumnKeys) {
@@ -80,6 +80,12 @@ int main(int argc, char** argv) {
         }
         PrintGrowth("the plain sort of the subjects' keys", figures, "plain-sort", 10000, 100000,
                     13);
+        const double subject = figures["sort-subject"][100000],
+                     plain = figures["plain-sort"][100000];
+        if (plain > 0)
+            std::printf("sorting 100000 mails by subject takes %.2f times the plain sort "
+                        "(target at most 3: %s)\n",
+                        subject / plain, subject <= 3 * plain ? "met" : "NOT MET");
         return 0;
     }
     const int count = std::atoi(argv[1]);
