@@ -6,6 +6,7 @@
 #include "platform/gui/WndPrivate.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintEvent>
@@ -1387,8 +1388,9 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const {
     tm->tmHeight = fm.height();
     tm->tmAscent = fm.ascent();
     tm->tmDescent = fm.descent();
-    tm->tmInternalLeading =
-        std::max(0, fm.height() - (f.pixelSize() > 0 ? f.pixelSize() : fm.height()));
+    // The font's own height in pixels, whether it was asked for in pixels or in points.
+    const int pixels = QFontInfo(f).pixelSize();
+    tm->tmInternalLeading = std::max(0, fm.height() - (pixels > 0 ? pixels : fm.height()));
     tm->tmExternalLeading = std::max(0, fm.leading());
     tm->tmAveCharWidth = fm.averageCharWidth();
     tm->tmMaxCharWidth = fm.maxWidth();

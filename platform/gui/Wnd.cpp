@@ -278,9 +278,16 @@ void AfxEnsureGuiApp() {
     CException::SetReportHook([](LPCTSTR text, UINT type) { return AfxMessageBox(text, type); });
     // Sockets and their timers report through the event loop from now on.
     AfxSetSocketEventSource(&CQtSocketEventSource::Instance());
-    // The dialog font of the system is a 9-point Chinese face.
+    // The dialog font of the system is a 9-point Chinese face, 12 pixels high on the screen. It is
+    // given in points (those 12 pixels at the screen's resolution): Qt's own widgets that scale
+    // the font they inherit (the page preview of the print set-up) read its size in points, which
+    // a font given in pixels does not have.
     QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-    f.setPixelSize(12);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen != nullptr && screen->logicalDotsPerInchY() > 0
+                          ? screen->logicalDotsPerInchY()
+                          : 96.0;
+    f.setPointSizeF(12 * 72.0 / dpi);
     QApplication::setFont(f);
     // Qt's own dialogs (files, colours, fonts, the overwrite question) speak Chinese like the
     // rest of the program, in Qt's own translation.
