@@ -169,4 +169,16 @@ TEST_F(DispatchFailureTest, AFailureOutsideAWindowIsToldAlike) {
     EXPECT_NE(-1, shown[0].text.Find("内存不足")) << shown[0].text.GetString();
     EXPECT_NE(-1, shown[1].text.Find("队列已满")) << shown[1].text.GetString();
     EXPECT_NE(-1, shown[2].text.Find("无法连接")) << shown[2].text.GetString();
+
+    // While one failure's box waits to be shown, a further failure shows none of its own. Both
+    // calls are queued before the first failure queues its box, so the second fails while that
+    // box waits, however late the loop runs.
+    shown.clear();
+    QObject* app = QCoreApplication::instance();
+    QMetaObject::invokeMethod(app, [] { throw std::runtime_error("第一个"); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, [] { throw std::runtime_error("第二个"); }, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitFor([&] { return !shown.empty(); }));
+    Pump();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_NE(-1, shown[0].text.Find("第一个")) << shown[0].text.GetString();
 }
