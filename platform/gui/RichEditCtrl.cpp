@@ -6,6 +6,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHash>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -43,6 +46,8 @@ enum {
     kLeftTwips,
     kFirstTwips,
     kRightTwips,
+    // The face as the text names it, when Qt is given the installed family that draws it.
+    kFace,
 };
 
 constexpr const char* kRtfMime = "text/rtf";
@@ -55,9 +60,35 @@ COLORREF FromQtColor(const QColor& c) {
     return RGB(c.red(), c.green(), c.blue());
 }
 
+// The installed family that draws a face, found once for the run: the face itself when it is
+// installed, else the family the font configuration puts in its place (for "Fixedsys", the
+// system's fixed-pitch face). Handing Qt that family, not the missing name, keeps every use of the
+// face - screen, preview, printer - in the same font, whichever script a piece of text is in and
+// whatever Qt met of the name before.
+QString DrawnFamily(const QString& face) {
+    static QHash<QString, QString> drawn;
+    auto it = drawn.constFind(face);
+    if (it != drawn.constEnd())
+        return *it;
+    QString family = face;
+    if (!face.isEmpty() && !QFontDatabase::hasFamily(face)) {
+        QFont font;
+        font.setFamilies(QStringList{face});
+        const QString found = QFontInfo(font).family();
+        if (!found.isEmpty())
+            family = found;
+    }
+    drawn.insert(face, family);
+    return family;
+}
+
 QTextCharFormat ToQt(const RichCharFormat& f, bool usesDefault = false) {
     QTextCharFormat q;
-    q.setFontFamilies(QStringList{AfxToQt(f.face)});
+    const QString face = AfxToQt(f.face);
+    const QString family = DrawnFamily(face);
+    q.setFontFamilies(QStringList{family});
+    if (family != face)
+        q.setProperty(kFace, face);
     q.setFontPointSize(f.sizeTwips / 20.0);
     q.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
     q.setFontItalic(f.italic);
@@ -82,8 +113,11 @@ QTextCharFormat ToQt(const RichCharFormat& f, bool usesDefault = false) {
 RichCharFormat FromQt(const QTextCharFormat& q, const RichCharFormat& base) {
     RichCharFormat f = base;
     QStringList families = q.fontFamilies().toStringList();
-    if (!families.isEmpty())
-        f.face = AfxFromQt(families.first());
+    if (!families.isEmpty()) {
+        const QString face = q.stringProperty(kFace);
+        f.face = AfxFromQt(
+            !face.isEmpty() && DrawnFamily(face) == families.first() ? face : families.first());
+    }
     if (q.hasProperty(QTextFormat::FontPointSize))
         f.sizeTwips = qRound(q.fontPointSize() * 20);
     if (q.hasProperty(QTextFormat::FontWeight))

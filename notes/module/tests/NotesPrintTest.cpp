@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -32,9 +33,14 @@
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRawFont>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -543,6 +549,115 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchAsksBeforeReplacingAFileAndFailsWhenNo
             EXPECT_FALSE(fs::exists(pdf));
         }
     }
+}
+
+// The fonts a PDF file embeds, as pdffonts names them (without the subset's prefix), sorted.
+std::vector<std::string> PdfFontNames(const std::string& pdf) {
+    std::vector<std::string> names;
+    const std::string list = CommandOutput("pdffonts '" + pdf + "'");
+    const std::regex row(R"((?:^|\n)(?:[A-Z]{6}\+)?(\S+) )");
+    bool header = true;
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), row);
+         it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[1];
+        if (header) { // "name type ..." and the dashes under it
+            header = name != std::string(name.size(), '-');
+            continue;
+        }
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+// The PostScript name a font's "name" table gives it, the name a PDF file calls it by.
+std::string PostScriptName(const QRawFont& font) {
+    const QByteArray table = font.fontTable("name");
+    auto u16 = [&](int at) {
+        return at + 1 < table.size() ? ((uchar)table[at] << 8) | (uchar)table[at + 1] : 0;
+    };
+    const int count = u16(2), strings = u16(4);
+    for (int i = 0; i < count; ++i) {
+        const int record = 6 + 12 * i;
+        if (u16(record + 6) != 6) // the PostScript name
+            continue;
+        const int platform = u16(record), length = u16(record + 8);
+        const int offset = strings + u16(record + 10);
+        std::string name;
+        // Windows' names are UTF-16 (the PostScript name is ASCII in it), Macintosh's bytes.
+        for (int at = offset; at < offset + length && at < table.size();
+             at += platform == 3 ? 2 : 1)
+            name += table[platform == 3 ? at + 1 : at];
+        if (!name.empty())
+            return name;
+    }
+    return font.familyName().toStdString();
+}
+
+// A page in the editor's default face, printed from the window and with the print switch: the
+// same sheets, the same text and the same fonts (pdffonts), which are the faces the screen draws
+// the page's Chinese and Latin text in.
+TEST_F(NotesShellPrintTest, TheWindowAndThePrintSwitchPrintTheDefaultFaceAsTheScreenShowsIt) {
+    CString body = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil\\fcharset134 Fixedsys;}}"
+                   "\\f0\\fs20 ";
+    for (int i = 1; i <= 150; ++i) {
+        CString line;
+        line.Format("第%d行 line %d 数字0123456789 mixed 中文和English together\\par ", i, i);
+        body += line;
+    }
+    body += "}";
+
+    // With the print switch, a notebook of that one page.
+    CWordPadDoc doc;
+    doc.OnNewDocument();
+    auto* page = new CNoteContent("页");
+    page->SetBodyText(body);
+    doc.GetRootGroup().AddContent(page, FALSE);
+    const std::string book = OsPathOf("default-face.ntp");
+    ASSERT_TRUE(doc.OnSaveDocument(book.c_str()));
+    test_folders::ScopedEnv notebook("QUILLMAR_TEST_NOTEBOOK", book);
+    const std::string fromSwitch = OsPathOf("from-switch.pdf");
+    CPageSetup setup;
+    setup.m_strOutputFile = fromSwitch.c_str();
+    setup.Save();
+    const std::string out = RunChild();
+    ASSERT_NE(out.find("ended 0\nexit 0"), std::string::npos) << out;
+
+    // From the window, the page shown.
+    Open o = OpenPage(body);
+    ASSERT_NE(o.editor, nullptr);
+    const std::string fromWindow = OsPathOf("from-window.pdf");
+    AfxGetPageSetup().m_strOutputFile = fromWindow.c_str();
+    o.app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    ASSERT_TRUE(fs::exists(fromWindow));
+
+    const int pages = ReadPdf(fromWindow).pages;
+    EXPECT_GT(pages, 1);
+    EXPECT_EQ(ReadPdf(fromSwitch).pages, pages);
+    EXPECT_EQ(PdfText(fromSwitch), PdfText(fromWindow));
+    const std::vector<std::string> printed = PdfFontNames(fromWindow);
+    EXPECT_EQ(PdfFontNames(fromSwitch), printed);
+
+    // The faces of the screen: those of the glyphs of the first line, laid out on the editor in
+    // the line's format.
+    auto* text = qobject_cast<QTextEdit*>(o.editor->GetRichEditCtrl().GetWidget());
+    ASSERT_NE(text, nullptr);
+    const QTextBlock first = text->document()->begin();
+    QTextCursor at(first);
+    at.movePosition(QTextCursor::NextCharacter);
+    QTextLayout line(first.text(), at.charFormat().font().resolve(text->document()->defaultFont()),
+                     text->viewport());
+    line.beginLayout();
+    line.createLine();
+    line.endLayout();
+    std::vector<std::string> screen;
+    for (const QGlyphRun& run : line.glyphRuns())
+        screen.push_back(PostScriptName(run.rawFont()));
+    std::sort(screen.begin(), screen.end());
+    screen.erase(std::unique(screen.begin(), screen.end()), screen.end());
+    EXPECT_EQ(printed, screen);
+    EXPECT_TRUE(ExitProgram(*o.app));
 }
 
 } // namespace
