@@ -417,6 +417,26 @@ protected:
     static std::string RunChild() {
         return child_process::RunAndRead("NotesPrintChild.StartedToPrint", "print", 60);
     }
+    // A notebook of the pages (name and RTF body) saved in the test's folder; its path.
+    std::string SaveNotebook(const char* file,
+                             const std::vector<std::pair<const char*, CString>>& pages) const {
+        CWordPadDoc doc;
+        doc.OnNewDocument();
+        for (const auto& [name, body] : pages) {
+            auto* page = new CNoteContent(name);
+            page->SetBodyText(body);
+            doc.GetRootGroup().AddContent(page, FALSE);
+        }
+        const std::string path = OsPathOf(file);
+        EXPECT_TRUE(doc.OnSaveDocument(path.c_str()));
+        return path;
+    }
+    // Keeps a set-up that prints to the PDF file, for the child to read.
+    static void KeepPrintingTo(const std::string& pdf) {
+        CPageSetup setup;
+        setup.m_strOutputFile = pdf.c_str();
+        setup.Save();
+    }
 };
 
 // Its pages in the tree's order (sub-groups before a group's own pages), each on a sheet of its
@@ -498,22 +518,10 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchPrintsTheNotebookInTreeOrderAndEnds) {
 // dialog; whenever nothing was printed (the file kept, a notebook without pages, a file that
 // cannot be opened) the process ends with a non-zero status.
 TEST_F(NotesShellPrintTest, ThePrintSwitchAsksBeforeReplacingAFileAndFailsWhenNothingPrinted) {
-    CWordPadDoc doc;
-    doc.OnNewDocument();
-    auto* page = new CNoteContent("页");
-    page->SetBodyText("{\\rtf1 Fresh 新的一页}");
-    doc.GetRootGroup().AddContent(page, FALSE);
-    const std::string book = OsPathOf("book.ntp");
-    ASSERT_TRUE(doc.OnSaveDocument(book.c_str()));
-    CWordPadDoc emptyDoc;
-    emptyDoc.OnNewDocument();
-    const std::string empty = OsPathOf("empty.ntp");
-    ASSERT_TRUE(emptyDoc.OnSaveDocument(empty.c_str()));
-
+    const std::string book = SaveNotebook("book.ntp", {{"页", "{\\rtf1 Fresh 新的一页}"}});
+    const std::string empty = SaveNotebook("empty.ntp", {});
     const std::string pdf = OsPathOf("last print.pdf");
-    CPageSetup setup;
-    setup.m_strOutputFile = pdf.c_str();
-    setup.Save();
+    KeepPrintingTo(pdf);
     const std::string old = "an earlier print";
     const std::string question =
         "message: " + U8(u8"文件“") + pdf + U8(u8"”已经存在。\n要替换它吗？");
@@ -609,18 +617,10 @@ TEST_F(NotesShellPrintTest, TheWindowAndThePrintSwitchPrintTheDefaultFaceAsTheSc
     body += "}";
 
     // With the print switch, a notebook of that one page.
-    CWordPadDoc doc;
-    doc.OnNewDocument();
-    auto* page = new CNoteContent("页");
-    page->SetBodyText(body);
-    doc.GetRootGroup().AddContent(page, FALSE);
-    const std::string book = OsPathOf("default-face.ntp");
-    ASSERT_TRUE(doc.OnSaveDocument(book.c_str()));
-    test_folders::ScopedEnv notebook("QUILLMAR_TEST_NOTEBOOK", book);
+    test_folders::ScopedEnv notebook("QUILLMAR_TEST_NOTEBOOK",
+                                     SaveNotebook("default-face.ntp", {{"页", body}}));
     const std::string fromSwitch = OsPathOf("from-switch.pdf");
-    CPageSetup setup;
-    setup.m_strOutputFile = fromSwitch.c_str();
-    setup.Save();
+    KeepPrintingTo(fromSwitch);
     const std::string out = RunChild();
     ASSERT_NE(out.find("ended 0\nexit 0"), std::string::npos) << out;
 
