@@ -357,8 +357,11 @@ BOOL CWordPadView::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRE
             if (link->msg == WM_LBUTTONDOWN) {
                 CString url;
                 GetRichEditCtrl().GetTextRange(link->chrg.cpMin, link->chrg.cpMax, url);
+                // An address written without its scheme ("www.…") is a web page's.
+                const CString target =
+                    url.Left(4).CompareNoCase("www.") == 0 ? "http://" + url : url;
                 const INT_PTR result =
-                    ShellExecute(m_hWnd, "open", url, nullptr, nullptr, SW_SHOWNORMAL);
+                    ShellExecute(m_hWnd, "open", target, nullptr, nullptr, SW_SHOWNORMAL);
                 if (result <= 32) {
                     CString message;
                     if (result == SE_ERR_NOASSOC)

@@ -96,6 +96,15 @@ protected:
         QTest::keyClicks(w, text);
         Pump();
     }
+    // Clicks the middle of the character at n of the editor's text with the mouse.
+    static void ClickCharacter(CRichEditCtrl& edit, long n) {
+        auto* qt = qobject_cast<QTextEdit*>(edit.GetWidget());
+        ASSERT_NE(qt, nullptr);
+        const CPoint a = edit.GetCharPos(n), b = edit.GetCharPos(n + 1);
+        const QPoint at((a.x + b.x) / 2, a.y + qt->fontMetrics().height() / 2);
+        QTest::mouseClick(qt->viewport(), Qt::LeftButton, {}, qt->viewport()->mapFrom(qt, at));
+        Pump();
+    }
     // Types any text, Chinese included, into a box through key events that carry their text.
     static void TypeText(QWidget* w, const QString& text) {
         for (QChar c : text) {
@@ -1057,6 +1066,67 @@ TEST_F(NotesProgramTest, ALinkTypedIntoTheMiddleOfALongPageOpensWhenClicked) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.Find("没有可以打开此类链接的程序"), -1) << (LPCTSTR)shown[0].text;
     EXPECT_NE(shown[0].text.Find("http://example.com/middle"), -1) << (LPCTSTR)shown[0].text;
+    AfxSetShellOpenHook(oldHook);
+    ForgetScript();
+    answers = {IDNO, IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// Edits at the end of the line before a link, and across that line's end, leave the link marked
+// whole and opening from its first character to its last.
+TEST_F(NotesProgramTest, ALinkAfterALineEndStaysWholeThroughEditsAtThatLineEnd) {
+    Open o = OpenPage("{\\rtf1 one two \\par www.example.org/next\\par three}");
+    ASSERT_NE(o.editor, nullptr);
+    CRichEditCtrl& ctrl = o.editor->GetRichEditCtrl();
+    auto* qt = qobject_cast<QTextEdit*>(ctrl.GetWidget());
+    ASSERT_NE(qt, nullptr);
+    std::vector<std::string> opened;
+    ShellOpenHook oldHook = AfxSetShellOpenHook([&opened](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const std::string url = "www.example.org/next";
+    const long length = (long)url.size();
+    struct Case {
+        const char* label;
+        long from, to;    // the selection the keys go to
+        const char* keys; // typed there (empty: the key below)
+        Qt::Key key;
+        long link; // where the link then starts
+    } cases[] = {
+        {"a character typed at the end of the line before", 8, 8, "x", Qt::Key_unknown, 10},
+        {"a new line made there", 8, 8, "", Qt::Key_Return, 10},
+        {"the line end deleted", 8, 8, "", Qt::Key_Delete, 8},
+        {"the line end taken back from the link's start", 9, 9, "", Qt::Key_Backspace, 8},
+        {"a selection across the line end deleted", 4, 9, "", Qt::Key_Delete, 4},
+        {"a selection across the line end typed over", 4, 9, ",", Qt::Key_unknown, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ctrl.SetWindowText("one two \r\nwww.example.org/next\r\nthree");
+        Pump();
+        o.editor->SetFocus();
+        ctrl.SetSel(c.from, c.to);
+        if (*c.keys)
+            Type(o.editor, c.keys);
+        else {
+            QTest::keyClick(QApplication::focusWidget(), c.key);
+            Pump();
+        }
+        CString text;
+        ctrl.GetTextRange(c.link, c.link + length, text);
+        ASSERT_EQ(text, CString(url.c_str()));
+        std::vector<std::pair<int, int>> marked;
+        for (const QTextEdit::ExtraSelection& mark : qt->extraSelections())
+            marked.push_back({mark.cursor.selectionStart(), mark.cursor.selectionEnd()});
+        EXPECT_EQ(marked, (std::vector<std::pair<int, int>>{{(int)c.link, (int)(c.link + length)}}));
+        for (long at : {c.link, c.link + length - 1}) {
+            opened.clear();
+            ClickCharacter(ctrl, at);
+            EXPECT_EQ(opened, std::vector<std::string>{"http://" + url})
+                << "a click on character " << at;
+        }
+    }
     AfxSetShellOpenHook(oldHook);
     ForgetScript();
     answers = {IDNO, IDNO, IDNO};
