@@ -9,10 +9,14 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTimer>
 #include <QPixmap>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -336,10 +340,12 @@ CFontDialog::CFontDialog(const CHARFORMAT2& cf, DWORD dwFlags, CDC*, CWnd* pPare
     m_cf.lStructSize = sizeof m_cf;
     m_cf.Flags = dwFlags | CF_INITTOLOGFONTSTRUCT;
     m_cf.lpLogFont = &m_lf;
-    // The face and the effects of the first character stand for a selection that differs;
-    // the mask remembers what really holds for all of it.
-    std::memcpy(m_lf.lfFaceName, cf.szFaceName, LF_FACESIZE);
-    m_lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    // The effects of the first character stand for a selection that differs; the mask remembers
+    // what really holds for all of it. A face that differs is none.
+    if (cf.dwMask & CFM_FACE) {
+        std::memcpy(m_lf.lfFaceName, cf.szFaceName, LF_FACESIZE);
+        m_lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    }
     m_lf.lfCharSet = cf.bCharSet;
     m_lf.lfPitchAndFamily = cf.bPitchAndFamily;
     m_lf.lfWeight = (cf.dwEffects & CFE_BOLD) ? 700 : 400;
@@ -362,14 +368,12 @@ CFontDialog::CFontDialog(const CHARFORMAT2& cf, DWORD dwFlags, CDC*, CWnd* pPare
 void CFontDialog::GetCharFormat(CHARFORMAT2& cf) const {
     cf = CHARFORMAT2{};
     cf.cbSize = sizeof cf;
-    // What held for the whole selection is given back as the dialog has it; what differed only
-    // when the user changed it.
-    auto give = [this, &cf](DWORD mask, bool changed) {
-        if ((m_dwInitialMask & mask) == mask || changed) {
+    // Only what the user changed: what the dialog opened on stays as the text has it, be it
+    // shared by the whole selection or not.
+    auto give = [&cf](DWORD mask, bool changed) {
+        if (changed)
             cf.dwMask |= mask;
-            return true;
-        }
-        return false;
+        return changed;
     };
     if (m_lf.lfFaceName[0] != 0) {
         const bool changed = std::strcmp(m_lf.lfFaceName, m_lfInitial.lfFaceName) != 0;
@@ -471,6 +475,93 @@ QComboBox* AddColourChoice(QFontDialog& dlg, BOOL bAuto, COLORREF current) {
     return combo;
 }
 
+// Shows Qt's font dialog with its face or size blank, for text that has no one face or size:
+// the lists have no entry chosen and the boxes above them are empty. A blank stays blank until
+// the user picks a face or a size (a face picked fills in the sizes with a size of the dialog's
+// own, which is taken away again while no size was chosen).
+class BlankChoices {
+public:
+    BlankChoices(QFontDialog& dlg, bool blankFace, bool blankSize) {
+        const auto edits = dlg.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+        const auto lists = dlg.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+        // The dialog's face, style and size boxes and lists, in that order.
+        if (edits.size() != 3 || lists.size() != 3)
+            return;
+        m_faceEdit = edits[0];
+        m_sizeEdit = edits[2];
+        m_sizeList = lists[2];
+        m_blankFace = blankFace;
+        m_blankSize = blankSize;
+        if (blankFace) {
+            lists[0]->setCurrentIndex(QModelIndex());
+            m_faceEdit->clear();
+        }
+        m_faceShown = m_faceEdit->text();
+        if (!blankSize) {
+            m_sizeShown = m_sizeEdit->text();
+            return;
+        }
+        ClearSize();
+        // What the user does to the size box or list is a size chosen.
+        QObject::connect(m_sizeEdit, &QLineEdit::textEdited, &m_keys,
+                         [this] { m_sizeChosen = true; });
+        QObject::connect(m_sizeList, &QAbstractItemView::pressed, &m_keys,
+                         [this] { m_sizeChosen = true; });
+        m_keys.owner = this;
+        m_sizeEdit->installEventFilter(&m_keys);
+        m_sizeList->installEventFilter(&m_keys);
+        // A face or style picked fills in a size again, the dialog's and no one's choice: once
+        // the dialog is done with the pick, it goes.
+        for (int i : {0, 1})
+            QObject::connect(lists[i]->selectionModel(), &QItemSelectionModel::currentChanged,
+                             &m_keys, [this] {
+                                 QTimer::singleShot(0, &m_keys, [this] {
+                                     if (!m_sizeChosen)
+                                         ClearSize();
+                                 });
+                             });
+    }
+    // Something was shown blank: the face, or the size, or both.
+    bool Any() const { return m_blankFace || m_blankSize; }
+    // The face chosen, empty for none (the face shown, or a blank left so).
+    QString ChosenFace() const {
+        const QString text = m_faceEdit->text();
+        return text == m_faceShown ? QString() : text;
+    }
+    // The size chosen in points, 0 for none: the size box's, as the dialog's font has no size
+    // of its own while no face is chosen.
+    int ChosenSize() const {
+        const QString text = m_sizeEdit->text();
+        if (m_blankSize ? !m_sizeChosen : text == m_sizeShown)
+            return 0;
+        return text.toInt();
+    }
+
+private:
+    void ClearSize() {
+        const QSignalBlocker edit(m_sizeEdit), list(m_sizeList);
+        m_sizeEdit->clear();
+        m_sizeList->setCurrentIndex(QModelIndex());
+        m_sizeList->clearSelection();
+    }
+    // Keys in the size box or list choose a size.
+    struct Keys : QObject {
+        BlankChoices* owner = nullptr;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod)
+                owner->m_sizeChosen = true;
+            return QObject::eventFilter(o, e);
+        }
+    } m_keys;
+    QLineEdit* m_faceEdit = nullptr;
+    QLineEdit* m_sizeEdit = nullptr;
+    QListView* m_sizeList = nullptr;
+    bool m_blankFace = false;
+    bool m_blankSize = false;
+    bool m_sizeChosen = false;
+    QString m_faceShown, m_sizeShown; // as the boxes showed them at first
+};
+
 } // namespace
 
 INT_PTR CFontDialog::RunQtDialog() {
@@ -489,6 +580,8 @@ INT_PTR CFontDialog::RunQtDialog() {
     dlg.setOption(QFontDialog::DontUseNativeDialog);
     QComboBox* colour =
         (m_cf.Flags & CF_EFFECTS) ? AddColourChoice(dlg, m_bAutoColor, m_cf.rgbColors) : nullptr;
+    // What the text does not share is shown blank until the user chooses it.
+    BlankChoices blank(dlg, m_lf.lfFaceName[0] == 0, (m_dwInitialMask & CFM_SIZE) == 0);
     // What the dialog shows at first: a face it lacks is shown as the nearest it has, which is
     // no choice of the user's.
     const QFont shown = dlg.currentFont();
@@ -496,13 +589,19 @@ INT_PTR CFontDialog::RunQtDialog() {
         return IDCANCEL;
     const QFont f = dlg.selectedFont();
     LOGFONT lf = m_lf;
-    if (f.family() != shown.family()) {
-        CString face = AfxFromQt(f.family());
-        strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    const QString face = blank.Any() ? blank.ChosenFace() : f.family();
+    if (!face.isEmpty() && (blank.Any() || f.family() != shown.family())) {
+        CString name = AfxFromQt(face);
+        strncpy(lf.lfFaceName, name, LF_FACESIZE - 1);
         lf.lfFaceName[LF_FACESIZE - 1] = 0;
     }
     INT size = m_cf.iPointSize;
-    if (f.pointSizeF() > 0 && f.pointSizeF() != shown.pointSizeF()) {
+    if (blank.Any()) {
+        if (const int points = blank.ChosenSize(); points > 0) {
+            size = points * 10;
+            lf.lfHeight = -(LONG)((points * 96 + 36) / 72);
+        }
+    } else if (f.pointSizeF() > 0 && f.pointSizeF() != shown.pointSizeF()) {
         size = (INT)(f.pointSizeF() * 10 + 0.5);
         lf.lfHeight = -(LONG)(f.pointSizeF() * 96 / 72 + 0.5);
     } else if (f.pixelSize() > 0 && f.pixelSize() != shown.pixelSize()) {

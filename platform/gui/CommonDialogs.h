@@ -145,9 +145,10 @@ public:
                          DWORD dwFlags = CF_EFFECTS | CF_SCREENFONTS, CDC* pdcPrinter = nullptr,
                          CWnd* pParentWnd = nullptr);
     // On a rich edit's character format: its face, size, bold and italic and, with CF_EFFECTS,
-    // underline, strike-out and colour (the automatic colour a choice of its own). What the
-    // format leaves open (it differs across a selection) comes back only when the user changed
-    // it, so a selection of several sizes keeps them when only its face is chosen.
+    // underline, strike-out and colour (the automatic colour a choice of its own). A face or size
+    // the format leaves open (it differs across a selection) is shown blank. Only what the user
+    // changed comes back, so OK with nothing changed changes nothing, and a selection of several
+    // sizes keeps them when only its face is chosen.
     explicit CFontDialog(const CHARFORMAT2& cf, DWORD dwFlags = CF_EFFECTS | CF_SCREENFONTS,
                          CDC* pdcPrinter = nullptr, CWnd* pParentWnd = nullptr);
     CHOOSEFONT m_cf{};
@@ -155,7 +156,7 @@ public:
     // The text's automatic colour was chosen (CF_EFFECTS), in place of m_cf.rgbColors.
     BOOL m_bAutoColor = FALSE;
 
-    // The choice as a character format: the mask says what to apply.
+    // The choice as a character format: the mask says what the user changed.
     void GetCharFormat(CHARFORMAT2& cf) const;
     void GetCurrentFont(LPLOGFONT lplf) const { *lplf = m_lf; }
     CString GetFaceName() const { return m_lf.lfFaceName; }

@@ -53,6 +53,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QFontDialog>
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QWidget>
@@ -2053,6 +2054,57 @@ TEST_F(NotesProgramTest, TheFontEntryOpensTheDialogOnTheSelectionAndAppliesTheCh
     EXPECT_EQ(o.editor->GetStreamText(SF_RTF), before);
     answers = {IDNO, IDNO, IDNO};
     EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// 字体 → 确定 with nothing changed, in the desktop's dialog, leaves the page as it was, unedited:
+// leaving the program then asks nothing. On text of two faces and two sizes the dialog opens with
+// no face and no size shown.
+TEST_F(NotesProgramTest, TheFontDialogLeftAsItOpenedChangesNothing) {
+    Open o = OpenPage("{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset134 宋体;}{\\f1\\fnil\\fcharset134 "
+                      "黑体;}}\\f0\\fs24 旧\\f1\\fs32 内容}");
+    ASSERT_NE(o.editor, nullptr);
+    CRichEditCtrl& edit = o.editor->GetRichEditCtrl();
+    const CString before = o.editor->GetStreamText(SF_RTF);
+    AfxSetModalDialogHook(nullptr); // the desktop's dialog itself
+    struct Case {
+        long from, to;
+        bool faceShown;
+        const char* size; // shown
+    } cases[] = {{0, -1, false, ""}, {0, 1, true, "12"}, {1, 3, true, "16"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        edit.SetSel(c.from, c.to);
+        QStringList boxes;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            if (dlg == nullptr)
+                return;
+            poll.stop();
+            for (QLineEdit* e : dlg->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+                boxes << e->text();
+            dlg->accept();
+        });
+        poll.start();
+        QTimer giveUp; // a dialog never seen is closed in the end
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [] {
+            if (QWidget* w = QApplication::activeModalWidget())
+                w->close();
+        });
+        giveUp.start(30000);
+        o.editor->SendMessage(WM_COMMAND, CWordPadView::ID_FORMAT_FONT);
+        ASSERT_EQ(boxes.size(), 3) << "the face, style and size boxes";
+        EXPECT_EQ(!boxes[0].isEmpty(), c.faceShown);
+        EXPECT_EQ(boxes[2], QString(c.size));
+        EXPECT_FALSE(o.editor->HasUnsavedEdits());
+        EXPECT_EQ(o.editor->GetStreamText(SF_RTF), before);
+    }
+    InstallScriptedUser(IDNO);
+    shown.clear();
+    EXPECT_TRUE(ExitProgram(*o.app));
+    EXPECT_TRUE(shown.empty()) << "no edits to confirm";
 }
 
 // 项目符号样式 puts bullets on the selected paragraphs and takes them off again; 段落 shows the

@@ -1,6 +1,6 @@
-// The font dialog opened on a rich edit's character format: what the format settles is shown and
-// comes back; what differs across the selection comes back only when the user changed it. The
-// real dialog is Qt's, with a colour choice of our own among its effects.
+// The font dialog opened on a rich edit's character format: what the format settles is shown, a
+// face or size that differs across the selection is shown blank, and only what the user changed
+// comes back. The real dialog is Qt's, with a colour choice of our own among its effects.
 #include "GuiTestSupport.h"
 
 #include "platform/gui/CommonDialogs.h"
@@ -9,15 +9,43 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
 #include <QTimer>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
 class FontDialogCharFormatTest : public GuiTest {
 protected:
     void TearDown() override { AfxSetModalDialogHook(nullptr); }
+    // Runs the dialog with Qt's font dialog acted on once it shows; whatever is still open after
+    // 30 s is closed. The dialog's answer.
+    static INT_PTR RunActingOn(CFontDialog& dlg, const std::function<void(QFontDialog&)>& act,
+                               bool& saw) {
+        saw = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* fd = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
+                poll.stop();
+                saw = true;
+                act(*fd);
+            }
+        });
+        poll.start();
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [] {
+            if (QWidget* w = QApplication::activeModalWidget())
+                w->close();
+        });
+        giveUp.start(30000);
+        return dlg.DoModal();
+    }
 };
 
 CHARFORMAT2 Format(DWORD mask, DWORD effects, const char* face, LONG twips, COLORREF colour) {
@@ -32,14 +60,15 @@ CHARFORMAT2 Format(DWORD mask, DWORD effects, const char* face, LONG twips, COLO
     return cf;
 }
 
-TEST_F(FontDialogCharFormatTest, WhatTheSelectionSharesComesBackAndWhatDiffersOnlyWhenChanged) {
+TEST_F(FontDialogCharFormatTest, OnlyWhatTheUserChangedComesBack) {
     const DWORD all = CFM_FACE | CFM_CHARSET | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE |
                       CFM_STRIKEOUT | CFM_COLOR;
+    const DWORD face = CFM_FACE | CFM_CHARSET;
     struct Case {
         const char* name;
         CHARFORMAT2 selection;
-        // The answer: face, height in pixels (0: the one shown), bold, colour (-1: automatic,
-        // -2: as shown).
+        // The answer: face ("": the one shown), height in pixels (0: the one shown), bold,
+        // colour (-1: automatic, -2: as shown).
         const char* face;
         LONG pixels;
         bool bold;
@@ -48,32 +77,42 @@ TEST_F(FontDialogCharFormatTest, WhatTheSelectionSharesComesBackAndWhatDiffersOn
         DWORD mask;    // given back
         DWORD effects; // of those
         LONG twips;
+        const char* shownFace; // what the dialog opens on
+        INT shownSize;         // tenths of a point, 0 for none
     } cases[] = {
-        {"all shared, face and size changed",
-         Format(all, CFE_AUTOCOLOR, "宋体", 200, 0), "黑体", 32, false, -2,
-         CF_EFFECTS | CF_SCREENFONTS, all, CFE_AUTOCOLOR, 480},
-        {"all shared, nothing changed", Format(all, CFE_BOLD, "宋体", 210, RGB(1, 2, 3)), "宋体",
-         0, true, -2, CF_EFFECTS | CF_SCREENFONTS, all, CFE_BOLD, 210},
+        {"all shared, face and size changed", Format(all, CFE_AUTOCOLOR, "宋体", 200, 0), "黑体",
+         32, false, -2, CF_EFFECTS | CF_SCREENFONTS, face | CFM_SIZE, 0, 480, "宋体", 100},
+        {"all shared, nothing changed", Format(all, CFE_BOLD, "宋体", 210, RGB(1, 2, 3)), "", 0,
+         true, -2, CF_EFFECTS | CF_SCREENFONTS, 0, 0, 0, "宋体", 105},
         {"sizes and colours differ, only the face chosen",
-         Format(all & ~(CFM_SIZE | CFM_COLOR), 0, "宋体", 0, RGB(255, 0, 0)), "楷体", 0, false,
-         -2, CF_EFFECTS | CF_SCREENFONTS, all & ~(CFM_SIZE | CFM_COLOR), 0, 0},
+         Format(all & ~(CFM_SIZE | CFM_COLOR), 0, "宋体", 0, RGB(255, 0, 0)), "楷体", 0, false, -2,
+         CF_EFFECTS | CF_SCREENFONTS, face, 0, 0, "宋体", 0},
+        {"faces and sizes differ, nothing changed",
+         Format(all & ~(face | CFM_SIZE), 0, "宋体", 240, 0), "", 0, false, -2,
+         CF_EFFECTS | CF_SCREENFONTS, 0, 0, 0, "", 0},
         {"faces and weights differ, the automatic colour chosen",
-         Format(all & ~(CFM_FACE | CFM_CHARSET | CFM_BOLD), 0, "宋体", 240, RGB(255, 0, 0)),
-         "宋体", 0, false, -1, CF_EFFECTS | CF_SCREENFONTS,
-         all & ~(CFM_FACE | CFM_CHARSET | CFM_BOLD), CFE_AUTOCOLOR, 240},
-        {"weights differ, bold chosen", Format(all & ~CFM_BOLD, 0, "宋体", 240, 0), "宋体", 0,
-         true, -2, CF_EFFECTS | CF_SCREENFONTS, all, CFE_BOLD, 240},
+         Format(all & ~(face | CFM_BOLD), 0, "宋体", 240, RGB(255, 0, 0)), "", 0, false, -1,
+         CF_EFFECTS | CF_SCREENFONTS, CFM_COLOR, CFE_AUTOCOLOR, 240, "", 120},
+        {"faces differ, the first one's chosen for all", Format(all & ~face, 0, "宋体", 240, 0),
+         "宋体", 0, false, -2, CF_EFFECTS | CF_SCREENFONTS, face, 0, 0, "", 120},
+        {"weights differ, bold chosen", Format(all & ~CFM_BOLD, 0, "宋体", 240, 0), "", 0, true, -2,
+         CF_EFFECTS | CF_SCREENFONTS, CFM_BOLD, CFE_BOLD, 240, "宋体", 120},
         {"without effects no underline, strike-out or colour",
-         Format(all, CFE_UNDERLINE, "宋体", 240, 0), "宋体", 0, false, -2, CF_SCREENFONTS,
-         CFM_FACE | CFM_CHARSET | CFM_SIZE | CFM_BOLD | CFM_ITALIC, 0, 240},
+         Format(all, CFE_UNDERLINE, "宋体", 240, 0), "黑体", 0, false, -2, CF_SCREENFONTS, face, 0,
+         240, "宋体", 120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CFontDialog dlg(c.selection, c.flags);
-        AfxSetModalDialogHook([&c](CDialog& d) {
+        CString openedFace;
+        INT openedSize = -1;
+        AfxSetModalDialogHook([&](CDialog& d) {
             auto& f = dynamic_cast<CFontDialog&>(d);
+            openedFace = f.GetFaceName();
+            openedSize = f.GetSize();
             LOGFONT lf = f.m_lf;
-            std::strcpy(lf.lfFaceName, c.face);
+            if (*c.face)
+                std::strcpy(lf.lfFaceName, c.face);
             lf.lfWeight = c.bold ? 700 : 400;
             const INT shownSize = f.m_cf.iPointSize;
             if (c.pixels != 0)
@@ -86,6 +125,8 @@ TEST_F(FontDialogCharFormatTest, WhatTheSelectionSharesComesBackAndWhatDiffersOn
             f.m_bAutoColor = c.colour == -1 ? TRUE : c.colour == -2 ? bAuto : FALSE;
         });
         ASSERT_EQ(IDOK, dlg.DoModal());
+        EXPECT_EQ(openedFace, c.shownFace);
+        EXPECT_EQ(openedSize, c.shownSize);
         CHARFORMAT2 out{};
         dlg.GetCharFormat(out);
         EXPECT_EQ(out.cbSize, sizeof out);
@@ -108,35 +149,98 @@ TEST_F(FontDialogCharFormatTest, TheDesktopsDialogOffersTheColour) {
                            CFE_AUTOCOLOR | CFE_BOLD, "Fixedsys", 240, 0));
     QStringList offered;
     bool sawDialog = false;
-    QTimer::singleShot(100, [&] {
-        auto* fd = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
-        if (fd == nullptr)
-            return;
-        sawDialog = true;
-        auto* colour = fd->findChild<QComboBox*>(QStringLiteral("quillmarColour"));
-        if (colour != nullptr) {
-            for (int i = 0; i < colour->count(); ++i)
-                offered << colour->itemText(i);
-            colour->setCurrentIndex(colour->findText(QString::fromUtf8(u8"红色")));
-        }
-        fd->accept();
-    });
-    QTimer::singleShot(5000, [] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            w->close();
-    });
-    ASSERT_EQ(IDOK, dlg.DoModal());
+    ASSERT_EQ(IDOK,
+              RunActingOn(
+                  dlg,
+                  [&](QFontDialog& fd) {
+                      auto* colour = fd.findChild<QComboBox*>(QStringLiteral("quillmarColour"));
+                      if (colour != nullptr) {
+                          for (int i = 0; i < colour->count(); ++i)
+                              offered << colour->itemText(i);
+                          colour->setCurrentIndex(colour->findText(QString::fromUtf8(u8"红色")));
+                      }
+                      fd.accept();
+                  },
+                  sawDialog));
     ASSERT_TRUE(sawDialog);
     ASSERT_FALSE(offered.isEmpty()) << "a colour choice among the effects";
     EXPECT_EQ(offered.first(), QString::fromUtf8(u8"自动"));
     EXPECT_EQ(offered.size(), 17);
     CHARFORMAT2 out{};
     dlg.GetCharFormat(out);
-    EXPECT_STREQ(out.szFaceName, "Fixedsys");
-    EXPECT_EQ(out.yHeight, 240);
+    EXPECT_EQ(out.dwMask, (DWORD)CFM_COLOR)
+        << "the face, its size and bold (though the face shown has no bold style) left as they are";
     EXPECT_FALSE(out.dwEffects & CFE_AUTOCOLOR);
     EXPECT_EQ(out.crTextColor, RGB(255, 0, 0));
-    EXPECT_TRUE(out.dwEffects & CFE_BOLD) << "bold, though the face shown has no bold style";
+}
+
+// On bold italic text of several faces and sizes the real dialog shows no face and no size. Left
+// so, OK changes nothing; a size typed comes back alone (the dialog's font, of no face, is no
+// choice of bold or italic); a face picked comes back alone, and the size box stays blank though
+// picking a face fills in a size of the dialog's own.
+TEST_F(FontDialogCharFormatTest, TheDesktopsDialogShowsWhatTheTextDoesNotShareBlank) {
+    const DWORD mixed = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_COLOR;
+    struct Seen {
+        QString face, size;
+    };
+    auto boxes = [](QFontDialog& fd) {
+        const auto edits = fd.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+        return edits.size() == 3 ? Seen{edits[0]->text(), edits[2]->text()} : Seen{"?", "?"};
+    };
+    enum Act { Nothing, TypeSize, PickFace };
+    for (Act act : {Nothing, TypeSize, PickFace}) {
+        SCOPED_TRACE(act);
+        CFontDialog dlg(Format(mixed, CFE_AUTOCOLOR | CFE_BOLD | CFE_ITALIC, "宋体", 240, 0));
+        Seen opened, closed;
+        bool saw = false;
+        const INT_PTR answer = RunActingOn(
+            dlg,
+            [&](QFontDialog& fd) {
+                opened = boxes(fd);
+                const auto edits = fd.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+                const auto lists = fd.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+                if (act == TypeSize && edits.size() == 3) {
+                    QTest::keyClicks(edits[2], "14");
+                } else if (act == PickFace && lists.size() == 3) {
+                    QListView* faces = lists[0];
+                    const QModelIndexList found =
+                        faces->model()->match(faces->model()->index(0, 0), Qt::DisplayRole,
+                                              "WenQuanYi Micro Hei", 1, Qt::MatchExactly);
+                    if (!found.isEmpty()) {
+                        faces->scrollTo(found[0]);
+                        QTest::mouseClick(faces->viewport(), Qt::LeftButton, {},
+                                          faces->visualRect(found[0]).center());
+                    }
+                    for (int i = 0; i < 5; ++i) // what the pick posted
+                        QCoreApplication::processEvents();
+                }
+                closed = boxes(fd);
+                fd.accept();
+            },
+            saw);
+        ASSERT_EQ(IDOK, answer);
+        ASSERT_TRUE(saw);
+        EXPECT_EQ(opened.face, QString()) << "no face shown for several";
+        EXPECT_EQ(opened.size, QString()) << "no size shown for several";
+        CHARFORMAT2 out{};
+        dlg.GetCharFormat(out);
+        switch (act) {
+        case Nothing:
+            EXPECT_EQ(out.dwMask, 0u) << "nothing to change";
+            break;
+        case TypeSize:
+            EXPECT_EQ(closed.face, QString());
+            EXPECT_EQ(out.dwMask, (DWORD)CFM_SIZE);
+            EXPECT_EQ(out.yHeight, 280);
+            break;
+        case PickFace:
+            EXPECT_EQ(closed.face, QString("WenQuanYi Micro Hei"));
+            EXPECT_EQ(closed.size, QString()) << "the dialog's own size is no choice";
+            EXPECT_EQ(out.dwMask, (DWORD)(CFM_FACE | CFM_CHARSET));
+            EXPECT_STREQ(out.szFaceName, "WenQuanYi Micro Hei");
+            break;
+        }
+    }
 }
 
 } // namespace
