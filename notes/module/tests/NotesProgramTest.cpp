@@ -1120,7 +1120,8 @@ TEST_F(NotesProgramTest, ALinkAfterALineEndStaysWholeThroughEditsAtThatLineEnd) 
         std::vector<std::pair<int, int>> marked;
         for (const QTextEdit::ExtraSelection& mark : qt->extraSelections())
             marked.push_back({mark.cursor.selectionStart(), mark.cursor.selectionEnd()});
-        EXPECT_EQ(marked, (std::vector<std::pair<int, int>>{{(int)c.link, (int)(c.link + length)}}));
+        EXPECT_EQ(marked,
+                  (std::vector<std::pair<int, int>>{{(int)c.link, (int)(c.link + length)}}));
         for (long at : {c.link, c.link + length - 1}) {
             opened.clear();
             ClickCharacter(ctrl, at);
@@ -2110,7 +2111,9 @@ TEST_F(NotesProgramTest, TheFontDialogLeftAsItOpenedChangesNothing) {
 // 项目符号样式 puts bullets on the selected paragraphs and takes them off again; 段落 shows the
 // paragraphs' indents and alignment and sets what is typed into it, refusing what is no length.
 TEST_F(NotesProgramTest, TheBulletAndParagraphEntriesFormatTheSelectedParagraphs) {
-    Open o = OpenPage("{\\rtf1 \\'d2\\'bb\\par \\'b6\\'fe\\par \\'c8\\'fd}"); // 一 二 三
+    // 一 二 三 四, 四 indented a quarter of an inch on both sides
+    Open o = OpenPage(
+        "{\\rtf1 \\'d2\\'bb\\par \\'b6\\'fe\\par \\'c8\\'fd\\par \\li360\\ri360 \\'cb\\'c4}");
     ASSERT_NE(o.editor, nullptr);
     CRichEditCtrl& edit = o.editor->GetRichEditCtrl();
     auto bullets = [&] {
@@ -2224,6 +2227,39 @@ TEST_F(NotesProgramTest, TheBulletAndParagraphEntriesFormatTheSelectedParagraphs
         edit.SetSel(4, 4);
         pf = o.editor->GetParaFormatSelection();
         EXPECT_EQ(pf.dxStartIndent + pf.dxOffset, 0) << bad;
+    }
+
+    // Only the alignment changed leaves the indents exactly as they were, though the boxes show
+    // them rounded to hundredths of a centimetre: those set here and those read in alike.
+    edit.SetSel(2, 2);
+    answerPara("0.1764", "0.1764", "0", 0);
+    PickFromPageMenu(o.editor, CWordPadView::ID_FORMAT_PARA);
+    struct Kept {
+        const char* label;
+        long at;
+        long indent; // left and right, in twips
+        const char* shown;
+    } kept[] = {
+        {"set in the dialog", 2, 100, "0.18 厘米"},
+        {"read from the page", 6, 360, "0.64 厘米"},
+    };
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.label);
+        edit.SetSel(k.at, k.at);
+        const PARAFORMAT before = o.editor->GetParaFormatSelection();
+        ASSERT_EQ(before.dxStartIndent, k.indent);
+        ASSERT_EQ(before.dxOffset, 0);
+        ASSERT_EQ(before.dxRightIndent, k.indent);
+        answerPara(nullptr, nullptr, nullptr, 1);
+        PickFromPageMenu(o.editor, CWordPadView::ID_FORMAT_PARA);
+        EXPECT_EQ(seen.left, k.shown);
+        EXPECT_EQ(seen.right, k.shown);
+        edit.SetSel(k.at, k.at);
+        pf = o.editor->GetParaFormatSelection();
+        EXPECT_NE(pf.wAlignment, before.wAlignment);
+        EXPECT_EQ(pf.dxStartIndent, k.indent);
+        EXPECT_EQ(pf.dxOffset, 0);
+        EXPECT_EQ(pf.dxRightIndent, k.indent);
     }
     ForgetScript();
     answers = {IDNO, IDNO, IDNO};
