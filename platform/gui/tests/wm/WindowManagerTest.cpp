@@ -18,7 +18,9 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,7 +165,15 @@ TEST_F(WindowManagerTest, AMessageBoxIsCentredOnItsOwnerEvenBeforeTheOwnerIsFram
                     w->close();
                 return;
             }
-            Settle(200);
+            // The box is placed in steps after it is framed: its frame is read once it is centred
+            // on its owner, or when a loaded machine's bound is up.
+            const CPoint want = WindowRect(&owner).CenterPoint();
+            WaitFor(
+                [&] {
+                    const QPoint c = WmFrameOf(w, true).center();
+                    return std::abs(c.x() - want.x) <= 4 && std::abs(c.y() - want.y) <= 4;
+                },
+                5000);
             box = WmFrameOf(w, true);
             w->close();
         };
@@ -238,8 +248,10 @@ struct ModalSeen {
 };
 
 // Runs open (which opens a modal window and waits in it) and closes that window once the
-// window manager has framed it, noting what it said of it.
-template <class Open> ModalSeen WatchModal(Open open) {
+// window manager has framed it, noting what it said of it. With a centre, the frame is read once
+// it is centred there (within a few pixels), or when a loaded machine's bound is up: the window
+// manager and the program place a window in steps after it is framed.
+template <class Open> ModalSeen WatchModal(Open open, std::optional<CPoint> centre = {}) {
     ModalSeen seen;
     QObject context;
     QElapsedTimer waited;
@@ -254,7 +266,13 @@ template <class Open> ModalSeen WatchModal(Open open) {
         if (framed) {
             QElapsedTimer settle; // the window manager finishes with the window
             settle.start();
-            while (settle.elapsed() < 200)
+            auto placed = [&] {
+                if (!centre)
+                    return settle.elapsed() >= 200;
+                const QPoint c = WmFrameOf(w, true).center();
+                return std::abs(c.x() - centre->x) <= 4 && std::abs(c.y() - centre->y) <= 4;
+            };
+            while (!placed() && settle.elapsed() < 5000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             char id[32];
             snprintf(id, sizeof id, "0x%llx", (unsigned long long)w->winId());
@@ -330,7 +348,7 @@ TEST_F(WindowManagerTest, DialogsOpenedAfterPassingWindowsAreOwnedByALiveWindowO
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ModalSeen seen = WatchModal(c.open);
+        ModalSeen seen = WatchModal(c.open, centre);
         ASSERT_TRUE(seen.framed);
         EXPECT_NE(std::string::npos, seen.transient.find(mainId)) << seen.transient;
         EXPECT_NE(std::string::npos, seen.type.find("_NET_WM_WINDOW_TYPE_DIALOG")) << seen.type;

@@ -78,17 +78,44 @@ private:
         ::setenv("DISPLAY", m_display.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         m_wm = Spawn({"openbox", "--sm-disable"});
-        // The window manager is ready once it names itself on the root window.
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < until) {
-            if (Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
-                std::string::npos) {
+        // The window manager is ready once it names itself on the root window and has framed a
+        // window of its own: it names itself before it has finished starting, and a window a test
+        // maps meanwhile on a loaded machine was seen left unframed. Bounds are generous: the
+        // suite runs many programs at once.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool named = false;
+        while (!named && std::chrono::steady_clock::now() < until) {
+            named = Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+                    std::string::npos;
+            if (!named)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!named) {
+            m_why = "openbox did not start";
+            return;
+        }
+        if (Run("command -v xmessage").empty()) {
+            m_ready = true; // nothing to probe with: the name has to do
+            return;
+        }
+        const char* const kProbe = "quillmar-wm-probe";
+        pid_t probe = Spawn({"xmessage", "-title", kProbe, "-timeout", "120", "probe"});
+        while (probe > 0 && std::chrono::steady_clock::now() < until) {
+            const std::string props =
+                Run(std::string("xprop -name ") + kProbe + " WM_STATE _NET_FRAME_EXTENTS");
+            if (props.find("window state: Normal") != std::string::npos &&
+                props.find("_NET_FRAME_EXTENTS(CARDINAL) =") != std::string::npos) {
                 m_ready = true;
-                return;
+                break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        m_why = "openbox did not start";
+        if (probe > 0) {
+            ::kill(probe, SIGTERM);
+            ::waitpid(probe, nullptr, 0);
+        }
+        if (!m_ready)
+            m_why = "openbox framed no window";
     }
 
     static pid_t Spawn(std::vector<const char*> args) {
