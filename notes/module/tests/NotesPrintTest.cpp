@@ -14,12 +14,14 @@
 #include "platform/base/tests/ChildProcess.h"
 #include "platform/gui/Dc.h"
 #include "platform/gui/Print.h"
+#include "platform/gui/SingleInstance.h"
 #include "platform/gui/TrayIcon.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/tests/PdfReader.h"
 #include "platform/gui/tests/SilentServer.h"
 #include "notes/module/tests/NotesProgramFixture.h"
 #include "shell/tests/ProgramRun.h"
+#include "res/mainframe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,7 +46,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -67,15 +71,30 @@ protected:
         planBody = "{\\rtf1 计划的内容}";
     }
     // Whether the frame's menus would offer the command now.
-    static BOOL Enabled(CMainFrame* frame, UINT id) {
+    static BOOL Enabled(CCmdTarget* target, UINT id) {
         struct Probe : CCmdUI {
             BOOL enabled = TRUE;
             void Enable(BOOL b) override { enabled = b; }
         } probe;
         probe.m_nID = id;
-        probe.DoUpdate(frame, TRUE);
+        probe.DoUpdate(target, TRUE);
         return probe.enabled;
     }
+    // From now until `until` is done, each modal window that shows is handed to `act` (which
+    // closes it); the count of those handed over.
+    struct ModalWatch {
+        QTimer timer;
+        int seen = 0;
+        explicit ModalWatch(std::function<void(QWidget*)> act) {
+            QObject::connect(&timer, &QTimer::timeout, [this, act] {
+                if (QWidget* w = QApplication::activeModalWidget()) {
+                    ++seen;
+                    act(w);
+                }
+            });
+            timer.start(20);
+        }
+    };
 };
 
 // The page shown goes to the set-up's PDF file with its text in order, its red word red and its
@@ -302,6 +321,94 @@ TEST_F(NotesPrintTest, ThePreviewMarksTheMarginsWithDottedLines) {
     EXPECT_TRUE(ExitProgram(*o.app));
 }
 
+// The preview's choice between one page and facing pages goes into the profile as the preview
+// closes, while the program runs on (read back from the profile's file), and the next preview
+// opens with it.
+TEST_F(NotesPrintTest, ThePreviewsSingleOrFacingChoiceIsKeptAtOnce) {
+    Open o = OpenPage("{\\rtf1 短短的一行}");
+    ASSERT_NE(o.editor, nullptr);
+    const fs::path profile = folders.dir.path() / "config" / "profile.reg";
+    auto kept = [&] {
+        std::ifstream in(profile);
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        std::smatch m;
+        return std::regex_search(text, m, std::regex(R"re("PreviewPages"=dword:0*(\d+))re"))
+                   ? std::stoi(m[1])
+                   : -1;
+    };
+    struct Step {
+        const char* action; // the preview's tool button, as Qt names it
+        QPrintPreviewWidget::ViewMode opened, chosen;
+        int pages;
+    } steps[] = {{"Show facing pages", QPrintPreviewWidget::SinglePageView,
+                  QPrintPreviewWidget::FacingPagesView, 2},
+                 {"Show single page", QPrintPreviewWidget::FacingPagesView,
+                  QPrintPreviewWidget::SinglePageView, 1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.action);
+        const QString name = QCoreApplication::translate("QPrintPreviewDialog", step.action);
+        int opened = -1, chosen = -1;
+        ModalWatch watch([&](QWidget* w) {
+            auto* preview = w->findChild<QPrintPreviewWidget*>();
+            if (preview != nullptr) {
+                opened = preview->viewMode();
+                for (QAction* action : w->findChildren<QAction*>())
+                    if (action->text() == name)
+                        action->trigger();
+                chosen = preview->viewMode();
+            }
+            w->close();
+        });
+        o.app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+        EXPECT_EQ(watch.seen, 1);
+        EXPECT_EQ(opened, step.opened);
+        EXPECT_EQ(chosen, step.chosen);
+        EXPECT_EQ(kept(), step.pages);
+    }
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// When the notebook of the page shown closes while another stays open, the editor stays with no
+// page: print and preview are not offered, and neither they nor Ctrl+P print or open anything.
+TEST_F(NotesPrintTest, NothingPrintsOnceTheNotebookOfThePageShownCloses) {
+    Open o = OpenPage(kFormattedPage, false);
+    ASSERT_NE(o.page, nullptr);
+    CWordPadDoc other;
+    other.OnNewDocument();
+    ASSERT_TRUE(other.OnSaveDocument(PathOf("other.ntp")));
+    ASSERT_NE(o.tree->OpenFile(PathOf("other.ntp"), FALSE), nullptr);
+    ASSERT_TRUE(SelectRecord(o.tree, o.page));
+    o.editor = o.tree->GetEditor();
+    ASSERT_NE(o.editor, nullptr);
+    CMainFrame* frame = o.app->GetMainFrame();
+    EXPECT_TRUE(Enabled(frame, ID_FILE_PRINT));
+    const std::string pdf = OsPathOf("closed.pdf");
+    AfxGetPageSetup().m_strOutputFile = pdf.c_str();
+    o.editor->SetFocus();
+    frame->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+    Pump();
+    ASSERT_EQ(o.tree->GetFileCount(), 1);
+    ASSERT_EQ(o.tree->GetEditor(), o.editor) << "the editor stays, empty";
+    EXPECT_EQ(o.editor->GetPage(), nullptr);
+    const UINT commands[] = {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW};
+    for (UINT id : commands) {
+        EXPECT_FALSE(Enabled(frame, id)) << id;
+        EXPECT_FALSE(Enabled(o.editor, id)) << id << ", should the command reach the editor";
+    }
+    ModalWatch watch([](QWidget* w) { w->close(); });
+    for (UINT id : commands)
+        frame->SendMessage(WM_COMMAND, id);
+    for (CWnd* focus : {(CWnd*)o.editor, (CWnd*)o.tree}) {
+        focus->SetFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    }
+    Pump();
+    EXPECT_EQ(watch.seen, 0);
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_TRUE(shown.empty()) << shown[0].text.GetString();
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
 // The choice made in 打印设置 (print to a PDF file, landscape) is what the next start prints
 // with; while a view is in edit mode the set-up is refused.
 TEST_F(NotesPrintTest, ThePrintSetupsChoiceSurvivesARestartAndIsRefusedWhenBusy) {
@@ -413,9 +520,13 @@ TEST(NotesPrintChild, StartedToPrint) {
 
 class NotesShellPrintTest : public NotesPrintTest {
 protected:
-    // Runs the child; its output, or "hung" when it did not end within a minute.
-    static std::string RunChild() {
-        return child_process::RunAndRead("NotesPrintChild.StartedToPrint", "print", 60);
+    // Runs the child; its output, or "hung" when it did not end within a minute. With pumping,
+    // this process runs its event loop meanwhile, as a copy of the program that is running would.
+    static std::string RunChild(bool pumping = false) {
+        std::function<void()> wait;
+        if (pumping)
+            wait = [] { QTest::qWait(50); };
+        return child_process::RunAndRead("NotesPrintChild.StartedToPrint", "print", 60, wait);
     }
     // A notebook of the pages (name and RTF body) saved in the test's folder; its path.
     std::string SaveNotebook(const char* file,
@@ -440,7 +551,8 @@ protected:
 };
 
 // Its pages in the tree's order (sub-groups before a group's own pages), each on a sheet of its
-// own, then the process ends.
+// own, then the process ends. A group under a password lock keeps its pages, and those of the
+// groups inside it, out of the print; the groups after it print as ever.
 TEST_F(NotesShellPrintTest, ThePrintSwitchPrintsTheNotebookInTreeOrderAndEnds) {
     CWordPadDoc doc;
     doc.OnNewDocument();
@@ -454,6 +566,14 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchPrintsTheNotebookInTreeOrderAndEnds) {
     auto* first = new CNoteGroup("甲组");
     first->AddContent(page("一", "One 第一页"), FALSE);
     first->AddContent(page("二", "Two 第二页"), FALSE);
+    auto* locked = new CNoteGroup("私人");
+    locked->SetPassword("口令");
+    locked->ModifyFlags(0, CGroup::FLAG_PASSWORD); // stored with a password: it opens locked
+    locked->AddContent(page("密", "Confidential 机密"), FALSE);
+    auto* deeper = new CNoteGroup("更深");
+    deeper->AddContent(page("深", "Undisclosed 深藏"), FALSE);
+    locked->AddSubgroup(deeper, FALSE);
+    first->AddSubgroup(locked, FALSE);
     auto* inner = new CNoteGroup("内组");
     inner->AddContent(page("内", "Inner 内页"), FALSE);
     first->AddSubgroup(inner, FALSE);
@@ -471,6 +591,8 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchPrintsTheNotebookInTreeOrderAndEnds) {
     EXPECT_EQ(out.find("message:"), std::string::npos) << out;
     EXPECT_EQ(ReadPdf(pdf).pages, 4);
     const std::string text = PdfText(pdf);
+    for (const char* hidden : {"Confidential", "Undisclosed"})
+        EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << " is locked away:\n" << text;
     EXPECT_TRUE(std::regex_search(
         text,
         std::regex(U8(u8"^Inner 内页\\s*\fOne 第一页\\s*\fTwo 第二页\\s*\fLast 尾页\\s*\f?$"))))
@@ -557,6 +679,42 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchAsksBeforeReplacingAFileAndFailsWhenNo
             EXPECT_FALSE(fs::exists(pdf));
         }
     }
+}
+
+// A copy of the program already running (holding the one-copy lock, listening for the files of
+// later copies, its window minimised) is handed nothing by a copy started to print: that copy
+// prints the notebook itself and ends, and the running copy neither opens the notebook nor comes
+// forward, and still takes the files a later copy hands it.
+TEST_F(NotesShellPrintTest, ThePrintSwitchPrintsByItselfBesideARunningCopy) {
+    const std::string book = SaveNotebook("printed.ntp", {{"页", "{\\rtf1 Beside 旁边的一页}"}});
+    test_folders::ScopedEnv notebook("QUILLMAR_TEST_NOTEBOOK", book);
+    const std::string pdf = OsPathOf("beside.pdf");
+    KeepPrintingTo(pdf);
+    Open o = OpenPage();
+    ASSERT_NE(o.editor, nullptr);
+    CMainFrame* frame = o.app->GetMainFrame();
+    frame->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(WaitFor([&] { return frame->IsIconic(); }));
+
+    const std::string out = RunChild(true);
+    EXPECT_NE(out.find("ended 0\nexit 0"), std::string::npos) << out;
+    EXPECT_EQ(out.find("message:"), std::string::npos) << out;
+    EXPECT_NE(PdfText(pdf).find("Beside"), std::string::npos);
+    Pump();
+    EXPECT_EQ(o.tree->GetFileCount(), 1) << "the running copy opened the printed notebook";
+    EXPECT_TRUE(frame->IsIconic()) << "the running copy came forward";
+    EXPECT_TRUE(shown.empty()) << shown[0].text.GetString();
+
+    // The channel is still the running copy's: a file handed over now opens there.
+    CHandOverRequest request;
+    request.ddeCommands.push_back(CSingleInstance::OpenCommand(book.c_str()));
+    const CString channel = o.app->GetShellOpenChannel();
+    BOOL handed = FALSE;
+    std::thread later([&] { handed = CSingleInstance::HandOver(channel, request, nullptr, 30000); });
+    EXPECT_TRUE(WaitFor([&] { return o.tree->GetFileCount() == 2; }, 30000));
+    later.join();
+    EXPECT_TRUE(handed);
+    EXPECT_TRUE(ExitProgram(*o.app));
 }
 
 // The fonts a PDF file embeds, as pdffonts names them (without the subset's prefix), sorted.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,9 +93,11 @@ inline pid_t StartAndReadUntil(const std::string& testName, const std::string& r
 
 // Runs the test and reads all it writes: its output followed by "exit N" (its exit status) or
 // "killed", or "hung" followed by its output when it had not ended after `seconds` (it is then
-// killed).
-inline std::string RunAndRead(const std::string& testName, const std::string& role,
-                              int seconds) {
+// killed). While the child runs, `wait` is called over and over (for a process that must go on
+// answering the child meanwhile, say by running its event loop a little); without one the
+// waiting sleeps.
+inline std::string RunAndRead(const std::string& testName, const std::string& role, int seconds,
+                              const std::function<void()>& wait = {}) {
     std::string out;
     int fds[2];
     if (pipe(fds) != 0)
@@ -113,9 +116,14 @@ inline std::string RunAndRead(const std::string& testName, const std::string& ro
     });
     int status = 0;
     bool ended = false;
-    for (int i = 0; i < seconds * 10 && !ended; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
         ended = waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended)
+        if (ended)
+            break;
+        if (wait)
+            wait();
+        else
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (!ended) {
