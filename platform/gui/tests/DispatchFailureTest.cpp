@@ -74,7 +74,7 @@ protected:
         AfxRegisterResources(&kModule);
     }
     void SetUp() override { InstallScriptedUser(IDOK); }
-    void TearDown() override { ForgetScript(); }
+    void TearDown() override { RemoveScriptedUser(); }
 
     // Chooses the item from the menu bar's 文件 with the mouse, as a user does.
     static void ChooseFromMenu(CFrameWnd& frame, const QString& item) {

@@ -21,6 +21,8 @@ namespace {
 
 class FontDialogCharFormatTest : public GuiTest {
 protected:
+    // The real dialog runs: no stand-in left by another test answers it.
+    void SetUp() override { AfxSetModalDialogHook(nullptr); }
     void TearDown() override { AfxSetModalDialogHook(nullptr); }
     // Runs the dialog with Qt's font dialog acted on once it shows; whatever is still open after
     // 30 s is closed. The dialog's answer.

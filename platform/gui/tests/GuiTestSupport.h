@@ -61,6 +61,8 @@ protected:
     std::function<void(CDialog&)> onDialog;
 
     void InstallScriptedUser(int fallback) {
+        m_fallback = fallback;
+        m_installed = true;
         AfxSetMessageBoxHook([this, fallback](const MessageBoxCall& c) {
             shown.push_back(c);
             if (answers.empty())
@@ -85,7 +87,21 @@ protected:
         ForgetScript();
         AfxSetMessageBoxHook(nullptr);
         AfxSetModalDialogHook(nullptr);
+        m_installed = false;
     }
+    // Its hooks refer to this fixture: once the test is over, a box or a dialog (of the next
+    // test, or of the program ending) gets the same fallback answer or cancel from hooks that
+    // refer to nothing that is gone.
+    ~ScriptedUserTest() override {
+        if (!m_installed)
+            return;
+        AfxSetMessageBoxHook([fallback = m_fallback](const MessageBoxCall&) { return fallback; });
+        AfxSetModalDialogHook([](CDialog& d) { d.EndDialog(IDCANCEL); });
+    }
+
+private:
+    int m_fallback = IDCANCEL;
+    bool m_installed = false;
 };
 
 // Offers every key to its accelerator table and records the commands it gives.
