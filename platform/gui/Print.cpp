@@ -249,8 +249,10 @@ const char* const kNoPrintServer = "/dev/null/no-print-server";
 // How long the window waits, from the moment the server was asked, before giving up on it.
 constexpr std::chrono::milliseconds kServerTimeLimit(3000);
 
-enum class ServerState { NotAsked, Asking, Answers, Silent };
-ServerState g_serverState = ServerState::NotAsked;
+// Idle between questions; Asking while one is under way (the print command waits for it); Silent
+// once a question went unanswered in time, for the rest of the run.
+enum class ServerState { Idle, Asking, Silent };
+ServerState g_serverState = ServerState::Idle;
 // Set by the asking thread when the server answered (or refused); shared with it, as the thread
 // may outlive the wait by far.
 std::shared_ptr<std::atomic<bool>> g_serverAnswered;
@@ -259,10 +261,9 @@ std::chrono::steady_clock::time_point g_serverAsked;
 } // namespace
 
 void AfxStartPrintServerCheck() {
-    if (g_serverState != ServerState::NotAsked)
+    if (g_serverState != ServerState::Idle)
         return;
     const PrintSystem& system = ThePrintSystem();
-    g_serverState = ServerState::Answers;
     if (system.getDests == nullptr)
         return;
     auto answered = std::make_shared<std::atomic<bool>>(false);
@@ -299,7 +300,9 @@ BOOL AfxPrintServerAnswers() {
         // A wait further down the stack may have settled it meanwhile.
         if (g_serverState == ServerState::Asking) {
             if (g_serverAnswered->load()) {
-                g_serverState = ServerState::Answers;
+                // Answered this time; the next print command asks again, as the server may have
+                // fallen silent by then.
+                g_serverState = ServerState::Idle;
             } else {
                 g_serverState = ServerState::Silent;
                 ThePrintSystem().setServer(kNoPrintServer);
@@ -307,7 +310,7 @@ BOOL AfxPrintServerAnswers() {
             }
         }
     }
-    return g_serverState == ServerState::Answers;
+    return g_serverState != ServerState::Silent;
 }
 
 CString AfxSilentPrintServerMessage() {

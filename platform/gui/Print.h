@@ -72,14 +72,15 @@ BOOL AfxConfirmPrintTarget(const CPageSetup& setup);
 // How many prints went to a printer or PDF file in this run (previews not counted).
 int AfxPrintedCount();
 
-// Asks the print server for its printers on a thread of its own, unless that was done already.
+// Asks the print server for its printers on a thread of its own, unless a question is under way
+// or the server has already been given up on.
 void AfxStartPrintServerCheck();
-// Called on the window thread before any printer or print dialog is made. Waits for the print
-// server's answer (starting the question when nobody has asked yet) for at most a few seconds from
-// when it was asked, with the window still painted and its timers served. When no answer came in
-// time, the print server is left alone for the rest of the run: only PDF files are printed to and
-// the user is told once. TRUE when printers may be used (the server answered, or there is none
-// and nothing waits for it).
+// Called on the window thread at every print command, before any printer or print dialog is made.
+// Asks the print server again (a server that answered before may have fallen silent since) and
+// waits for its answer for at most a few seconds from when it was asked, with the window still
+// painted and its timers served. When no answer came in time, the print server is left alone for
+// the rest of the run: only PDF files are printed to and the user is told once. TRUE when printers
+// may be used (the server answered, or there is none and nothing waits for it).
 BOOL AfxPrintServerAnswers();
 // The message shown once when the print server does not answer.
 CString AfxSilentPrintServerMessage();

@@ -27,10 +27,18 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
 
 namespace {
 
@@ -348,53 +356,225 @@ TEST_F(PrintTest, AFileThatCannotBeWrittenFailsThePrint) {
 
 // ---- A print server that says nothing ---------------------------------------------------------
 
+// A loopback stand-in for a print server that answers each question it is asked (an empty list of
+// printers) until it is told to fall silent; from then on it reads nothing more, on the
+// connections already open and on new ones alike, as a server that hangs after a first print.
+class CPrintServerStandIn {
+public:
+    CPrintServerStandIn() {
+        if (m_listener.Port() != 0)
+            m_thread = std::thread([this] { Serve(); });
+    }
+    ~CPrintServerStandIn() {
+        m_silent = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const auto& c : m_clients)
+            close(c.first);
+    }
+    CPrintServerStandIn(const CPrintServerStandIn&) = delete;
+    CPrintServerStandIn& operator=(const CPrintServerStandIn&) = delete;
+    // 0 when it could not listen.
+    int Port() const { return m_listener.Port(); }
+    std::string Address() const { return m_listener.Address(); }
+    void FallSilent() { m_silent = true; }
+    // How many questions were answered.
+    int Answered() const { return m_answered; }
+
+private:
+    struct Client {
+        std::string in;
+        bool continued = false; // "100 Continue" sent for the request under way
+    };
+
+    void Serve() {
+        while (!m_silent) {
+            std::vector<pollfd> fds{{m_listener.Fd(), POLLIN, 0}};
+            for (const auto& c : m_clients)
+                fds.push_back({c.first, POLLIN, 0});
+            if (poll(fds.data(), fds.size(), 50) <= 0 || m_silent)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int c = accept(m_listener.Fd(), nullptr, nullptr);
+                if (c >= 0)
+                    m_clients[c];
+            }
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                    continue;
+                char buf[4096];
+                const ssize_t n = recv(fds[i].fd, buf, sizeof buf, 0);
+                if (n <= 0) {
+                    close(fds[i].fd);
+                    m_clients.erase(fds[i].fd);
+                    continue;
+                }
+                Client& client = m_clients[fds[i].fd];
+                client.in.append(buf, (size_t)n);
+                Answer(fds[i].fd, client);
+            }
+        }
+    }
+
+    // Answers every whole HTTP request read so far with an IPP "successful-ok" and no printers.
+    void Answer(int fd, Client& client) {
+        for (;;) {
+            const size_t end = client.in.find("\r\n\r\n");
+            if (end == std::string::npos)
+                return;
+            std::string head = client.in.substr(0, end);
+            std::transform(head.begin(), head.end(), head.begin(),
+                           [](unsigned char ch) { return (char)std::tolower(ch); });
+            size_t length = 0;
+            std::smatch m;
+            if (std::regex_search(head, m, std::regex("\r\ncontent-length: *(\\d+)")))
+                length = std::stoul(m[1]);
+            if (head.find("expect: 100-continue") != std::string::npos && !client.continued) {
+                Send(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+                client.continued = true;
+            }
+            if (client.in.size() < end + 4 + length)
+                return;
+            const std::string body = client.in.substr(end + 4, length);
+            client.in.erase(0, end + 4 + length);
+            client.continued = false;
+            // Version 2.0, status successful-ok, the request's id, the charset and language every
+            // answer carries, and the end of the attributes.
+            std::string ipp("\x02\x00\x00\x00", 4);
+            ipp += body.size() >= 8 ? body.substr(4, 4) : std::string("\x00\x00\x00\x01", 4);
+            auto attribute = [&](char tag, const std::string& name, const std::string& value) {
+                ipp += tag;
+                ipp += {(char)(name.size() >> 8), (char)name.size()};
+                ipp += name;
+                ipp += {(char)(value.size() >> 8), (char)value.size()};
+                ipp += value;
+            };
+            ipp += '\x01';
+            attribute('\x47', "attributes-charset", "utf-8");
+            attribute('\x48', "attributes-natural-language", "en");
+            ipp += '\x03';
+            Send(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " +
+                         std::to_string(ipp.size()) + "\r\n\r\n" + ipp);
+            ++m_answered;
+        }
+    }
+
+    static void Send(int fd, const std::string& data) {
+        for (size_t sent = 0; sent < data.size();) {
+            const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            sent += (size_t)n;
+        }
+    }
+
+    CSilentServer m_listener; // listens; answered from the serving thread
+    std::map<int, Client> m_clients; // the serving thread's own
+    std::atomic<bool> m_silent{false};
+    std::atomic<int> m_answered{0};
+    std::thread m_thread;
+};
+
+// Print commands run in a fresh process while a timer on the window thread measures the longest
+// the thread was held. Every message shown is written out and answered; each print set-up dialog
+// that shows chooses the printer box's last entry, printing to the PDF file the test names.
+class CPrintCommandWatch {
+public:
+    CPrintCommandWatch() {
+        AfxEnsureGuiApp();
+        AfxSetMessageBoxHook([](const MessageBoxCall& c) {
+            std::printf("message: %s\n", GbkToUtf8(c.text.GetString()).c_str());
+            std::fflush(stdout);
+            return IDOK;
+        });
+        m_clock.start();
+        QObject::connect(&m_beat, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.elapsed() - m_last);
+            m_last = m_clock.elapsed();
+        });
+        m_beat.start(20);
+        const QString pdf = QString::fromLocal8Bit(qgetenv("QUILLMAR_TEST_PDF"));
+        QObject::connect(&m_answer, &QTimer::timeout, [this, pdf] {
+            auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            auto* printers = dlg ? dlg->findChild<QComboBox*>("printers") : nullptr;
+            auto* file = dlg ? dlg->findChild<QLineEdit*>("filename") : nullptr;
+            auto* buttons = dlg ? dlg->findChild<QDialogButtonBox*>() : nullptr;
+            if (printers == nullptr || file == nullptr || buttons == nullptr)
+                return;
+            m_answer.stop();
+            printers->setCurrentIndex(printers->count() - 1);
+            file->setText(pdf);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+    }
+    // The print set-up, its dialog answered once it shows.
+    BOOL PrintSetup() {
+        m_answer.start(50);
+        const BOOL chosen = AfxDoPrintSetup(nullptr);
+        m_answer.stop();
+        return chosen;
+    }
+    // The longest the window thread was held so far, in milliseconds.
+    qint64 Longest() {
+        QCoreApplication::processEvents();
+        return std::max(m_longest, m_clock.elapsed() - m_last);
+    }
+    qint64 Elapsed() const { return m_clock.elapsed(); }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0, m_longest = 0;
+    QTimer m_beat, m_answer;
+};
+
 // A fresh process, its print server named by the test below: print set-up chooses a PDF file and
-// a text is printed to it, while a timer on the window thread measures the longest the thread was
-// held. Writes what it was told and what it measured.
+// a text is printed to it. Writes what it was told and what it measured.
 TEST(PrintServerChild, SetsUpAndPrintsToPdf) {
     if (!child_process::Role())
         GTEST_SKIP() << "runs only as a child process";
-    AfxEnsureGuiApp();
-    AfxSetMessageBoxHook([](const MessageBoxCall& c) {
-        std::printf("message: %s\n", GbkToUtf8(c.text.GetString()).c_str());
-        std::fflush(stdout);
-        return IDOK;
-    });
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, longest = 0;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    beat.start(20);
-    // The set-up dialog, once it shows: the printer box's last entry prints to the PDF file named.
-    const QString pdf = QString::fromLocal8Bit(qgetenv("QUILLMAR_TEST_PDF"));
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        auto* printers = dlg ? dlg->findChild<QComboBox*>("printers") : nullptr;
-        auto* file = dlg ? dlg->findChild<QLineEdit*>("filename") : nullptr;
-        auto* buttons = dlg ? dlg->findChild<QDialogButtonBox*>() : nullptr;
-        if (printers == nullptr || file == nullptr || buttons == nullptr)
-            return;
-        answer.stop();
-        printers->setCurrentIndex(printers->count() - 1);
-        file->setText(pdf);
-        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    });
-    answer.start(50);
-    const BOOL chosen = AfxDoPrintSetup(nullptr);
+    CPrintCommandWatch watch;
+    const BOOL chosen = watch.PrintSetup();
     QTextDocument text;
     text.setPlainText(QString::fromUtf8(u8"服务器不回答 silent server"));
     const int pages = PrintTest::PrintTexts(AfxGetPageSetup(), {&text});
     // Asked again, the server is not waited for and the user not told twice.
     const BOOL answers = AfxPrintServerAnswers();
-    QCoreApplication::processEvents();
-    longest = std::max(longest, clock.elapsed() - last);
     std::printf("chosen %d pages %d answers %d longest %lld elapsed %lld\n", chosen, pages,
-                answers, (long long)longest, (long long)clock.elapsed());
+                answers, (long long)watch.Longest(), (long long)watch.Elapsed());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// A fresh process with a print server of its own that answers the first print command (print
+// set-up, choosing a PDF file) and then falls silent. The second command is the one the role
+// names: the print set-up again, or a print straight to the file chosen. Writes what it was told,
+// what the server answered, and how long the second command took.
+TEST(PrintServerChild, AnswersTheFirstCommandOnly) {
+    const char* second = child_process::Role();
+    if (!second)
+        GTEST_SKIP() << "runs only as a child process";
+    CPrintServerStandIn server;
+    if (server.Port() == 0)
+        std::_Exit(1);
+    setenv("CUPS_SERVER", server.Address().c_str(), 1);
+    CPrintCommandWatch watch;
+    const BOOL firstChosen = watch.PrintSetup();
+    const BOOL firstAnswers = AfxPrintServerAnswers();
+    std::printf("first chosen %d answers %d answered %d\n", firstChosen, firstAnswers,
+                server.Answered() > 0 ? 1 : 0);
+    std::fflush(stdout);
+
+    server.FallSilent();
+    const qint64 start = watch.Elapsed();
+    const BOOL chosen = std::string(second) == "setup" ? watch.PrintSetup()
+                                                       : AfxConfirmPrintTarget(AfxGetPageSetup());
+    const qint64 took = watch.Elapsed() - start;
+    QTextDocument text;
+    text.setPlainText(QString::fromUtf8(u8"第二次打印 second print"));
+    const int pages = PrintTest::PrintTexts(AfxGetPageSetup(), {&text});
+    const BOOL answers = AfxPrintServerAnswers();
+    std::printf("second chosen %d pages %d answers %d longest %lld took %lld\n", chosen, pages,
+                answers, (long long)watch.Longest(), (long long)took);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -435,6 +615,38 @@ TEST_F(PrintTest, APrintServerThatNeverAnswersHoldsNothingUp) {
         EXPECT_EQ(out.find("message:", at == std::string::npos ? 0 : at + 1), std::string::npos)
             << out;
         EXPECT_NE(PdfText(pdf).find(U8(u8"服务器不回答 silent server")), std::string::npos);
+    }
+}
+
+// A print server that answered the first print command and then fell silent holds up no later
+// one: every print command asks the server again, with the same bound as the first, and the user
+// is told once and prints to a PDF file.
+TEST_F(PrintTest, APrintServerThatFallsSilentAfterAnsweringHoldsUpNoLaterCommand) {
+    for (const std::string second : {"setup", "print"}) {
+        SCOPED_TRACE(second);
+        const std::string pdf = dir.str() + "/second-" + second + ".pdf";
+        test_folders::ScopedEnv file("QUILLMAR_TEST_PDF", pdf);
+        const std::string out =
+            child_process::RunAndRead("PrintServerChild.AnswersTheFirstCommandOnly", second, 60);
+        // The server answered the first command, which went on as usual and told nothing.
+        EXPECT_NE(out.find("first chosen 1 answers 1 answered 1\n"), std::string::npos) << out;
+        std::smatch m;
+        if (!std::regex_search(
+                out, m,
+                std::regex("second chosen 1 pages 1 answers 0 longest (\\d+) took (\\d+)\n"))) {
+            ADD_FAILURE() << out;
+            continue;
+        }
+        // The window thread kept running, and the second command was over in a few seconds.
+        EXPECT_LT(std::stoll(m[1]), 1500) << out;
+        EXPECT_LT(std::stoll(m[2]), 10000) << out;
+        const std::string told =
+            "message: " + GbkToUtf8(AfxSilentPrintServerMessage().GetString()) + "\n";
+        const size_t at = out.find(told);
+        EXPECT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.find("message:", at == std::string::npos ? 0 : at + 1), std::string::npos)
+            << out;
+        EXPECT_NE(PdfText(pdf).find(U8(u8"第二次打印 second print")), std::string::npos);
     }
 }
 

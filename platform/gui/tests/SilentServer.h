@@ -32,6 +32,8 @@ public:
     int Port() const { return m_port; }
     // "127.0.0.1:port".
     std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
+    // The listening socket, for a server that does answer to accept from.
+    int Fd() const { return m_fd; }
 
 private:
     int m_fd = -1;
