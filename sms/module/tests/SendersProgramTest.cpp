@@ -53,19 +53,6 @@
 
 namespace {
 
-// A loopback port free at the time of asking.
-UINT FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 class SendersProgramTest : public ContactsProgramTest {
 protected:
     SendersProgramTest() : ContactsProgramTest(IDOK) {}
@@ -80,7 +67,10 @@ protected:
     void SetUp() override {
         ContactsProgramTest::SetUp();
         AfxRegisterShellModule(&smsModule);
-        oldPort = CSendersView::SetListenPort(FreePort());
+        // Port 0: the listener takes a port the system hands out as it binds. A port found free
+        // beforehand could be taken by another test program meanwhile, and then the account
+        // would not listen.
+        oldPort = CSendersView::SetListenPort(0);
         app = Start();
         ASSERT_NE(app, nullptr);
         tree = smsModule.GetSendersTree();
