@@ -1053,17 +1053,13 @@ TEST_F(NotesProgramTest, ALinkTypedIntoTheMiddleOfALongPageOpensWhenClicked) {
     ctrl.SetSel(line + 3, line + 3);
     Type(o.editor, " http://example.com/middle ");
     const long link = line + 4;
-    CPoint a = ctrl.GetCharPos(link + 5), b = ctrl.GetCharPos(link + 6);
-    QPoint at((a.x + b.x) / 2, a.y + qt->fontMetrics().height() / 2);
-    QTest::mouseClick(qt->viewport(), Qt::LeftButton, {}, qt->viewport()->mapFrom(qt, at));
-    Pump();
+    ClickCharacter(ctrl, link + 5);
     EXPECT_EQ(opened, std::vector<std::string>{"http://example.com/middle"});
     // Where no program opens such links, the click tells the user so.
     AfxSetShellOpenHook([](const std::string&) { return false; });
     shown.clear();
     answers = {IDOK};
-    QTest::mouseClick(qt->viewport(), Qt::LeftButton, {}, qt->viewport()->mapFrom(qt, at));
-    Pump();
+    ClickCharacter(ctrl, link + 5);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.Find("没有可以打开此类链接的程序"), -1) << (LPCTSTR)shown[0].text;
     EXPECT_NE(shown[0].text.Find("http://example.com/middle"), -1) << (LPCTSTR)shown[0].text;
