@@ -4,11 +4,14 @@
 #include "mail/EmailBox.h"
 #include "mail/EmailMessage.h"
 #include "platform/base/Collate.h"
+#include "platform/base/Parallel.h"
 #include "platform/gui/MessageBox.h"
 #include "ui/KovMenu.h"
 #include "ui/RightPaneView.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,21 +39,15 @@ CFont g_fontBold;
 CFont g_fontBoldItalic;
 CFont g_fontPlain;
 
-// The sort a header click asked for, handed to the comparison with every row's key taken once
-// before the sort, by row as listed then: a text field's collation key (compared bytewise, not by
-// collating the texts at every comparison) or another field's value as an unsigned number in the
-// same order.
+// A mail's place in a sort, its key taken once before the sort: another field's value as an
+// unsigned number in the same order, or the first bytes of a text field's collation key (compared
+// bytewise, not by collating the texts at every comparison), turned over for a descending sort.
+// The rows are sorted as these small records side by side, not through a callback reaching into
+// the list: a large box sorts at the pace of its mails.
 struct RowKey {
     ULONGLONG nNumber = 0;
     int nMessageKey = 0;
-    bool bMail = false;
-};
-
-struct SortKey {
-    bool bText;
-    BOOL bAscending;
-    std::vector<RowKey> rows;
-    std::vector<std::string> texts; // by row, for a text field
+    int nRow = 0; // as listed before the sort
 };
 
 bool IsTextField(int nField) {
@@ -72,6 +69,40 @@ ULONGLONG KeyPrefix(const std::string& key) {
     return n;
 }
 
+// Byte nByte of a row's place, the lowest first: the mail's key (its sign turned over, so that
+// its bytes order it as a number), then the field's number.
+unsigned SortByte(const RowKey& row, int nByte) {
+    if (nByte < 4)
+        return ((uint32_t)row.nMessageKey ^ 0x80000000u) >> (8 * nByte) & 0xFF;
+    return (unsigned)(row.nNumber >> (8 * (nByte - 4))) & 0xFF;
+}
+
+// Sorts the rows by their numbers, then by their mails' keys, rows alike keeping their order: a
+// byte at a time from the lowest (a radix sort), passing over the bytes that every row has alike.
+// Its time grows with the number of rows alone, where a sort by comparisons grows faster.
+void SortByNumber(std::vector<RowKey>& rows) {
+    constexpr int kBytes = 12;
+    std::vector<std::array<size_t, 256>> counts(kBytes, std::array<size_t, 256>{});
+    for (const RowKey& row : rows)
+        for (int b = 0; b < kBytes; ++b)
+            ++counts[(size_t)b][SortByte(row, b)];
+    std::vector<RowKey> moved(rows.size());
+    for (int b = 0; b < kBytes; ++b) {
+        std::array<size_t, 256>& count = counts[(size_t)b];
+        if (std::find(count.begin(), count.end(), rows.size()) != count.end())
+            continue;
+        size_t at = 0;
+        for (size_t& c : count) {
+            const size_t n = c;
+            c = at;
+            at += n;
+        }
+        for (const RowKey& row : rows)
+            moved[count[SortByte(row, b)]++] = row;
+        rows.swap(moved);
+    }
+}
+
 ULONGLONG NumberField(const CEmailMessage* pMail, int nField) {
     switch (nField) {
     case 0:
@@ -89,22 +120,6 @@ ULONGLONG NumberField(const CEmailMessage* pMail, int nField) {
     default:
         return 0;
     }
-}
-
-// Rows that hold no mail come first; equal rows keep the order they were listed in, whichever
-// the direction.
-int CompareMails(LPARAM nRow1, LPARAM nRow2, LPARAM lParamSort) {
-    const auto* key = reinterpret_cast<const SortKey*>(lParamSort);
-    const RowKey& a = key->rows[(size_t)nRow1];
-    const RowKey& b = key->rows[(size_t)nRow2];
-    if (!a.bMail || !b.bMail)
-        return CompareSign(a.bMail, b.bMail);
-    int r = CompareSign(a.nNumber, b.nNumber);
-    if (r == 0 && key->bText)
-        r = CompareSign(key->texts[(size_t)nRow1].compare(key->texts[(size_t)nRow2]), 0);
-    if (r == 0)
-        return CompareSign(a.nMessageKey, b.nMessageKey);
-    return key->bAscending ? r : -r;
 }
 
 } // namespace
@@ -399,30 +414,67 @@ void CEmailListView::SortItems(int nColumn, int nOrder) {
     if (GetSafeHwnd() == nullptr)
         return;
     const int nField = nColumn >= 0 ? MapColumn(nColumn) : -1;
-    SortKey key{IsTextField(nField), nOrder != 0, {}, {}};
-    key.rows.resize((size_t)List().GetItemCount());
-    if (key.bText)
-        key.texts.resize(key.rows.size());
-    // The texts are all read before any key is made: read in a pass of their own, from mails
-    // spread over the memory, they arrive several at a time.
-    std::vector<CString> texts(key.texts.size());
-    for (size_t i = 0; i < key.rows.size(); ++i) {
-        auto* pMail = dynamic_cast<CEmailMessage*>(GetMessageAt((int)i));
-        if (pMail == nullptr)
-            continue;
-        RowKey& row = key.rows[i];
-        row.bMail = true;
-        row.nMessageKey = pMail->GetKey();
-        if (key.bText)
-            texts[i] = pMail->GetText(nField);
+    const bool bText = IsTextField(nField);
+    const bool bAscending = nOrder != 0;
+    const size_t nCount = (size_t)List().GetItemCount();
+    std::vector<CMessageBase*> messages(nCount);
+    for (size_t i = 0; i < nCount; ++i)
+        messages[i] = GetMessageAt((int)i);
+    // The keys are taken by several threads, each over rows of its own: a large box's mails lie
+    // spread over the memory, and one thread spends most of its time waiting for them to arrive.
+    std::vector<RowKey> rows(nCount);
+    std::vector<char> isMail(nCount, 0);
+    std::vector<std::string> keys(bText ? nCount : 0);
+    ParallelFor(nCount, 4096, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            auto* pMail = dynamic_cast<CEmailMessage*>(messages[i]);
+            if (pMail == nullptr)
+                continue;
+            isMail[i] = 1;
+            RowKey& row = rows[i];
+            row.nMessageKey = pMail->GetKey();
+            row.nRow = (int)i;
+            if (bText) {
+                keys[i] = GbkCollationKey(pMail->GetText(nField));
+                row.nNumber = KeyPrefix(keys[i]);
+            } else {
+                row.nNumber = NumberField(pMail, nField);
+            }
+            if (!bAscending)
+                row.nNumber = ~row.nNumber;
+        }
+    });
+    // Rows that hold no mail come first, as they were listed.
+    std::vector<int> order;
+    order.reserve(nCount);
+    size_t nMails = 0;
+    for (size_t i = 0; i < nCount; ++i) {
+        if (isMail[i])
+            rows[nMails++] = rows[i];
         else
-            row.nNumber = NumberField(pMail, nField);
+            order.push_back((int)i);
     }
-    for (size_t i = 0; i < texts.size(); ++i) {
-        key.texts[i] = GbkCollationKey(texts[i]);
-        key.rows[i].nNumber = KeyPrefix(key.texts[i]);
+    rows.resize(nMails);
+    SortByNumber(rows);
+    // Texts whose keys begin alike are told apart by their whole keys. The runs are in their
+    // mails' order already, which a stable sort keeps among equal texts.
+    if (bText) {
+        for (size_t begin = 0; begin < rows.size();) {
+            size_t end = begin + 1;
+            while (end < rows.size() && rows[end].nNumber == rows[begin].nNumber)
+                ++end;
+            if (end - begin > 1)
+                std::stable_sort(rows.begin() + (long)begin, rows.begin() + (long)end,
+                                 [&](const RowKey& a, const RowKey& b) {
+                                     const int c = keys[(size_t)a.nRow].compare(keys[(size_t)b.nRow]);
+                                     return bAscending ? c < 0 : c > 0;
+                                 });
+            begin = end;
+        }
     }
-    List().SortItemsEx(&CompareMails, (DWORD_PTR)&key);
+    for (const RowKey& row : rows)
+        order.push_back(row.nRow);
+    List().ArrangeItems(order);
 }
 
 void CEmailListView::OnMessageFlagToggled(CMessageBase* pMessage) {

@@ -77,21 +77,23 @@ int GbkCollateNoCase(const char* a, const char* b) {
 
 std::string GbkCollationKey(const char* text) {
     text = text ? text : "";
-    UCollator* coll = GetCollators().exact;
+    const UCollator* coll = GetCollators().exact;
     if (!coll)
         return text;
-    std::u16string u = GbkToUtf16(std::string_view(text));
+    // Keys are made by the hundred thousand for a sort: the text's UTF-16 form and the key are
+    // made in buffers this thread keeps.
+    thread_local std::u16string u;
+    thread_local std::string key(256, '\0');
+    u.clear();
+    AppendGbkAsUtf16(u, text, std::strlen(text));
     const auto* src = reinterpret_cast<const UChar*>(u.data());
-    auto len = static_cast<int32_t>(u.size());
-    std::string key(64, '\0');
+    const auto len = static_cast<int32_t>(u.size());
     for (;;) {
-        int32_t need = ucol_getSortKey(coll, src, len, reinterpret_cast<uint8_t*>(key.data()),
-                                       static_cast<int32_t>(key.size()));
-        if (need <= static_cast<int32_t>(key.size())) {
-            // The key ends in a NUL that belongs to ICU's form, not to the order.
-            key.resize(need > 0 ? need - 1 : 0);
-            return key;
-        }
-        key.resize(need);
+        const int32_t need = ucol_getSortKey(coll, src, len, reinterpret_cast<uint8_t*>(key.data()),
+                                             static_cast<int32_t>(key.size()));
+        // The key ends in a NUL that belongs to ICU's form, not to the order.
+        if (need <= static_cast<int32_t>(key.size()))
+            return key.substr(0, need > 0 ? (size_t)need - 1 : 0);
+        key.resize((size_t)need);
     }
 }

@@ -10,4 +10,5 @@ int GbkCollate(const char* a, const char* b);
 // The same order with case ignored.
 int GbkCollateNoCase(const char* a, const char* b);
 // A byte string whose plain byte order (memcmp) is the GbkCollate order, for sorting many texts.
+// Safe to call from several threads at once.
 std::string GbkCollationKey(const char* text);

@@ -293,9 +293,8 @@ std::string GbkToUtf8(std::string_view gbk) {
     return GbkToUtf8(gbk.data(), gbk.size());
 }
 
-std::u16string GbkToUtf16(const char* p, size_t n) {
-    std::u16string out;
-    out.reserve(n);
+void AppendGbkAsUtf16(std::u16string& out, const char* p, size_t n) {
+    out.reserve(out.size() + n);
     DecodeGbk(
         p, n,
         [&](const char* run, size_t len) {
@@ -313,6 +312,11 @@ std::u16string GbkToUtf16(const char* p, size_t n) {
                 out += static_cast<char16_t>(cp);
             }
         });
+}
+
+std::u16string GbkToUtf16(const char* p, size_t n) {
+    std::u16string out;
+    AppendGbkAsUtf16(out, p, n);
     return out;
 }
 

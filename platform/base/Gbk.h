@@ -47,6 +47,8 @@ std::string GbkToUtf8(const char* p, size_t n);
 void AppendGbkAsUtf8(std::string& out, const char* p, size_t n);
 std::string GbkToUtf8(std::string_view gbk);
 std::u16string GbkToUtf16(const char* p, size_t n);
+// The same appended to out, which keeps its memory for the next text.
+void AppendGbkAsUtf16(std::u16string& out, const char* p, size_t n);
 std::u16string GbkToUtf16(std::string_view gbk);
 
 // Characters with no GBK form, and broken UTF-8 / unpaired surrogates, become '?' each.

@@ -439,6 +439,8 @@ struct ListCtrlState {
     }
     // Orders the items by less over their indexes (a stable sort).
     template <class Less> void SortBy(Less less);
+    // Item perm[k] goes to row k; perm names every item once.
+    void Arrange(std::vector<size_t> perm);
     void Repaint() {
         ++changeStamp;
         if (destroying)
@@ -1826,25 +1828,38 @@ int CListCtrl::GetStringWidth(LPCTSTR lpsz) const {
 }
 
 template <class Less> void ListCtrlState::SortBy(Less less) {
-    if (edit)
-        EndEdit(true);
-    // Indexes the control keeps follow their items.
     std::vector<size_t> perm(items.size());
     for (size_t k = 0; k < perm.size(); ++k)
         perm[k] = k;
     std::stable_sort(perm.begin(), perm.end(), less);
+    Arrange(std::move(perm));
+}
+
+void ListCtrlState::Arrange(std::vector<size_t> perm) {
+    if (edit)
+        EndEdit(true);
+    // Indexes the control keeps follow their items.
     std::vector<int> newIndex(perm.size());
     for (size_t k = 0; k < perm.size(); ++k)
         newIndex[perm[k]] = (int)k;
     // The items move in place, cycle by cycle (item perm[k] goes to k): a copy of them all would
-    // be memory as large again to take and fill.
+    // be memory as large again to take and fill. Each step reads an item from anywhere in the
+    // list; the one a few steps on along the cycle is fetched meanwhile.
+    constexpr int kAhead = 6;
     for (size_t start = 0; start < perm.size(); ++start) {
         if (perm[start] == start)
             continue;
         ListItemData moving = std::move(items[start]);
         size_t k = start;
+        size_t ahead = start;
+        for (int step = 0; step < kAhead; ++step)
+            ahead = perm[ahead];
         while (perm[k] != start) {
             const size_t from = perm[k];
+            ahead = perm[ahead];
+            const char* next = reinterpret_cast<const char*>(&items[ahead]);
+            for (size_t line = 0; line < sizeof(ListItemData); line += 64)
+                __builtin_prefetch(next + line);
             items[k] = std::move(items[from]);
             perm[k] = k;
             k = from;
@@ -1868,11 +1883,20 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
     return TRUE;
 }
 
-BOOL CListCtrl::SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
-    if (!pfnCompare)
+BOOL CListCtrl::ArrangeItems(const std::vector<int>& order) {
+    const size_t n = m_l->items.size();
+    if (order.size() != n)
         return FALSE;
-    m_l->SortBy(
-        [&](size_t a, size_t b) { return pfnCompare((LPARAM)a, (LPARAM)b, (LPARAM)dwData) < 0; });
+    std::vector<size_t> perm(n);
+    std::vector<char> seen(n, 0);
+    for (size_t k = 0; k < n; ++k) {
+        const int from = order[k];
+        if (from < 0 || (size_t)from >= n || seen[(size_t)from])
+            return FALSE;
+        seen[(size_t)from] = 1;
+        perm[k] = (size_t)from;
+    }
+    m_l->Arrange(std::move(perm));
     return TRUE;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/gui/ImageList.h"
 
 #include <memory>
+#include <vector>
 
 #define LVS_ICON 0x0000
 #define LVS_REPORT 0x0001
@@ -384,9 +385,10 @@ public:
     // ---- Sorting ----
     // Orders the items by their item data through the callback (a stable sort).
     BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
-    // The same, the callback being handed the items' indexes as they were before the sort, for
-    // callers that keep what they compare by row.
-    BOOL SortItemsEx(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
+    // Puts the items in an order the caller worked out: order[k] is the index, before the call,
+    // of the item that goes to row k. Refused (FALSE, nothing moved) unless order names every
+    // item once. For a caller that sorts many rows by keys of its own, faster than a callback.
+    BOOL ArrangeItems(const std::vector<int>& order);
 
     // ---- Label editing ----
     CEdit* EditLabel(int nItem);

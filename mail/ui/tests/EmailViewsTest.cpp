@@ -6,6 +6,7 @@
 #include "core/QuillmarBaseDoc.h"
 #include "mail/ui/EmailAccountDoc.h"
 #include "mail/ui/EmailViews.h"
+#include "platform/base/Collate.h"
 #include "platform/gui/Menu.h"
 
 #include <QImage>
@@ -262,6 +263,82 @@ TEST_F(EmailViewsTest, EveryColumnSortsBothWaysAndEqualRowsKeepTheirListedOrder)
         ClickHeader(c.column);
         EXPECT_FALSE(list->GetMsgHeader().IsSortAscending());
         EXPECT_EQ(c.descending, order());
+    }
+}
+
+// A box large enough for its keys to be taken on several threads sorts by every column as the
+// texts collate one by one and the values compare: subjects and names that agree in their first
+// characters, differ only in case or not at all, received and written mails (whose correspondent
+// is the recipient), equal values in both directions.
+TEST_F(EmailViewsTest, ALargeBoxSortsByEveryColumnAsTheValuesCompareOneByOne) {
+    static const char* const kSubjects[] = {
+        "季度报告与会议安排", "季度报告与会议安排（续）", "季度报告与会议", "Report A",
+        "report a", "Report B", "", "第2封", "第10封", "季度报告与会议安排 ",
+    };
+    static const char* const kNames[] = {"王五", "王五五", "wang", "Wang", "阿强", ""};
+    const int kMails = 8200;
+    for (int i = 0; i < kMails; ++i) {
+        CString subject = kSubjects[(i * 7) % 10];
+        if (i % 3 == 0)
+            subject.AppendFormat("%d", (i * 31) % 50);
+        DWORD flags = 0;
+        if (i % 5 == 1)
+            flags |= CMessageBase::FLAG_UNREAD;
+        if (i % 7 == 2)
+            flags |= CEmailListView::FLAG_JUNK;
+        CEmailMessage* m = Mail(i % 4 == 0 ? 0 : 3, subject, 1 + (i * 13) % 28, flags, i % 3,
+                                std::string((size_t)((i * 37) % 5) * 1500, 'x').c_str());
+        m->m_sender.m_strName = kNames[(i * 11) % 6];
+        if (m->GetState() == 0)
+            ASSERT_TRUE(account->MoveMessage(m, &Box(0)));
+    }
+    Show(Box(0));
+    ASSERT_EQ(kMails, L().GetItemCount());
+    std::vector<CEmailMessage*> mails;
+    for (int i = 0; i < kMails; ++i)
+        mails.push_back(dynamic_cast<CEmailMessage*>(list->GetMessageAt(i)));
+    ASSERT_EQ(0, std::count(mails.begin(), mails.end(), nullptr));
+
+    // The reference: each pair compared by its values (texts collated as they stand, not by
+    // keys), equal rows by their mails' keys.
+    auto compare = [](int column, const CEmailMessage* a, const CEmailMessage* b) -> int {
+        auto sign = [](auto x, auto y) { return (x > y) - (x < y); };
+        switch (column) {
+        case 0: return sign(a->GetState(), b->GetState());
+        case 1: return sign(a->GetImportance(), b->GetImportance());
+        case 2:
+            return GbkCollate(a->GetText(CEmailMessage::FIELD_CORRESPONDENT),
+                              b->GetText(CEmailMessage::FIELD_CORRESPONDENT));
+        case 3:
+            return sign(a->GetFlags() & CMessageBase::FLAG_UNREAD,
+                        b->GetFlags() & CMessageBase::FLAG_UNREAD);
+        case 4: return GbkCollate(a->m_strSubject, b->m_strSubject);
+        case 5:
+            return sign(a->GetFlags() & CEmailListView::FLAG_JUNK,
+                        b->GetFlags() & CEmailListView::FLAG_JUNK);
+        case 6: return sign(a->GetTime().GetTime(), b->GetTime().GetTime());
+        default: return sign(a->GetMailSize(), b->GetMailSize());
+        }
+    };
+    for (int column = 0; column < CEmailListView::ColumnCount; ++column) {
+        for (const bool ascending : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "column " << column << (ascending ? " up" : " down"));
+            std::vector<CEmailMessage*> expected = mails;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](const CEmailMessage* a, const CEmailMessage* b) {
+                                 const int c = compare(column, a, b);
+                                 if (c != 0)
+                                     return ascending ? c < 0 : c > 0;
+                                 return a->GetKey() < b->GetKey();
+                             });
+            list->SortItems(column, ascending);
+            ASSERT_EQ(kMails, L().GetItemCount());
+            int wrong = 0, first = -1;
+            for (int i = 0; i < kMails; ++i)
+                if (list->GetMessageAt(i) != expected[(size_t)i] && wrong++ == 0)
+                    first = i;
+            EXPECT_EQ(0, wrong) << "first at row " << first;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -75,6 +76,40 @@ TEST(Collate, KeysSortAsTheComparisonDoes) {
         }
     }
     EXPECT_EQ(GbkCollationKey(nullptr), GbkCollationKey(""));
+}
+
+// Keys longer than any a thread has made before, short keys after them, and keys made on several
+// threads at once are each the key of their own text alone.
+TEST(Collate, LongKeysAndKeysMadeOnSeveralThreadsAreThoseOfTheirTextAlone) {
+    CString longA, longB;
+    for (int i = 0; i < 300; ++i)
+        longA += "张Zh";
+    longB = longA + "b";
+    longA += "a";
+    const std::vector<const char*> texts = {"李", longA, "王", longB, "", "李"};
+    std::vector<std::string> keys;
+    for (const char* text : texts)
+        keys.push_back(GbkCollationKey(text));
+    EXPECT_GT(keys[1].size(), 1000u);
+    EXPECT_EQ(keys[0], keys[5]);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (size_t j = 0; j < texts.size(); ++j) {
+            const int byKey = keys[i].compare(keys[j]);
+            EXPECT_EQ((byKey > 0) - (byKey < 0), GbkCollate(texts[i], texts[j])) << i << " " << j;
+        }
+    }
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round)
+                for (size_t i = 0; i < texts.size(); ++i)
+                    wrong[(size_t)t] += GbkCollationKey(texts[(i + (size_t)t) % texts.size()]) !=
+                                        keys[(i + (size_t)t) % texts.size()];
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(std::vector<int>(4, 0), wrong);
 }
 
 } // namespace

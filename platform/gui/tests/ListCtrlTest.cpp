@@ -360,33 +360,38 @@ TEST_F(ListCtrlTest, SortItemsByCallbackCarriesStatesAlong) {
     EXPECT_EQ(list.GetItemText(0, 0), CString("赵六"));
 }
 
-// SortItemsEx hands the callback the rows as they were before the sort, for a caller that took
-// its keys by row; texts, data and states go along with their rows.
-TEST_F(ListCtrlTest, SortItemsExComparesTheRowsAsTheyWereBeforeTheSort) {
+// ArrangeItems puts the rows in the order a caller worked out; texts, data and states go along
+// with their rows. An order that does not name every row once moves nothing.
+TEST_F(ListCtrlTest, ArrangeItemsPutsTheRowsInTheGivenOrderAndRefusesAnyOtherList) {
     list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    auto byKey = [](LPARAM a, LPARAM b, LPARAM keys) -> int {
-        return reinterpret_cast<const int*>(keys)[a] - reinterpret_cast<const int*>(keys)[b];
-    };
     auto names = [&] {
         std::vector<CString> v;
         for (int i = 0; i < list.GetItemCount(); ++i)
             v.push_back(list.GetItemText(i, 0));
         return v;
     };
-    // All four rows change places, the first and third tie.
-    const int keys[] = {2, 0, 2, 1};
-    ASSERT_TRUE(list.SortItemsEx(byKey, (DWORD_PTR)keys));
+    // All four rows change places.
+    ASSERT_TRUE(list.ArrangeItems({1, 3, 0, 2}));
     EXPECT_EQ(names(), (std::vector<CString>{"李四", "赵六", "张三", "王五"}));
     EXPECT_EQ(list.GetItemText(1, 1), CString("13800000004"));
     EXPECT_EQ(list.GetItemData(2), (DWORD_PTR)100);
     EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 0);
     EXPECT_EQ(Selected(), (std::vector<int>{0}));
     // Two rows swap, two stay.
-    const int again[] = {1, 0, 2, 3};
-    ASSERT_TRUE(list.SortItemsEx(byKey, (DWORD_PTR)again));
+    ASSERT_TRUE(list.ArrangeItems({1, 0, 2, 3}));
     EXPECT_EQ(names(), (std::vector<CString>{"赵六", "李四", "张三", "王五"}));
     EXPECT_EQ(list.GetItemText(3, 2), CString("广州"));
     EXPECT_EQ(Selected(), (std::vector<int>{1}));
+
+    const std::vector<CString> before = names();
+    const std::vector<int> refused[] = {
+        {}, {0, 1, 2}, {0, 1, 2, 3, 0}, {0, 1, 1, 3}, {0, 1, 2, 4}, {-1, 1, 2, 3},
+    };
+    for (const std::vector<int>& order : refused) {
+        EXPECT_FALSE(list.ArrangeItems(order)) << order.size();
+        EXPECT_EQ(before, names());
+        EXPECT_EQ(Selected(), (std::vector<int>{1}));
+    }
 }
 
 TEST_F(ListCtrlTest, HitTestsFindPartsRowsAndColumns) {
