@@ -495,6 +495,13 @@ public:
         if (blankFace) {
             lists[0]->setCurrentIndex(QModelIndex());
             m_faceEdit->clear();
+            // With no face, the style the dialog shows is that of whatever family it fell back
+            // on, no choice of the user's until the user picks one.
+            QObject::connect(lists[1], &QAbstractItemView::pressed, &m_styleKeys,
+                             [this] { m_styleChosen = true; });
+            m_styleKeys.chosen = &m_styleChosen;
+            edits[1]->installEventFilter(&m_styleKeys);
+            lists[1]->installEventFilter(&m_styleKeys);
         }
         m_faceShown = m_faceEdit->text();
         if (!blankSize) {
@@ -507,7 +514,7 @@ public:
                          [this] { m_sizeChosen = true; });
         QObject::connect(m_sizeList, &QAbstractItemView::pressed, &m_keys,
                          [this] { m_sizeChosen = true; });
-        m_keys.owner = this;
+        m_keys.chosen = &m_sizeChosen;
         m_sizeEdit->installEventFilter(&m_keys);
         m_sizeList->installEventFilter(&m_keys);
         // A face or style picked fills in a size again, the dialog's and no one's choice: once
@@ -523,6 +530,9 @@ public:
     }
     // Something was shown blank: the face, or the size, or both.
     bool Any() const { return m_blankFace || m_blankSize; }
+    // The face was shown blank and no style was picked: bold and italic stay as the text has
+    // them.
+    bool KeepsStyle() const { return m_blankFace && !m_styleChosen; }
     // The face chosen, empty for none (the face shown, or a blank left so).
     QString ChosenFace() const {
         const QString text = m_faceEdit->text();
@@ -544,21 +554,22 @@ private:
         m_sizeList->setCurrentIndex(QModelIndex());
         m_sizeList->clearSelection();
     }
-    // Keys in the size box or list choose a size.
+    // Keys in a box or its list choose what the box holds.
     struct Keys : QObject {
-        BlankChoices* owner = nullptr;
+        bool* chosen = nullptr;
         bool eventFilter(QObject* o, QEvent* e) override {
             if (e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod)
-                owner->m_sizeChosen = true;
+                *chosen = true;
             return QObject::eventFilter(o, e);
         }
-    } m_keys;
+    } m_keys, m_styleKeys;
     QLineEdit* m_faceEdit = nullptr;
     QLineEdit* m_sizeEdit = nullptr;
     QListView* m_sizeList = nullptr;
     bool m_blankFace = false;
     bool m_blankSize = false;
     bool m_sizeChosen = false;
+    bool m_styleChosen = false;
     QString m_faceShown, m_sizeShown; // as the boxes showed them at first
 };
 
@@ -610,9 +621,9 @@ INT_PTR CFontDialog::RunQtDialog() {
     }
     // A face without a bold or italic style shows the text's bold or italic as its regular
     // style: only what the user changed in the dialog changes.
-    if (f.bold() != shown.bold())
+    if (f.bold() != shown.bold() && !blank.KeepsStyle())
         lf.lfWeight = f.bold() ? 700 : 400;
-    if (f.italic() != shown.italic())
+    if (f.italic() != shown.italic() && !blank.KeepsStyle())
         lf.lfItalic = f.italic();
     if (f.underline() != shown.underline())
         lf.lfUnderline = f.underline();

@@ -272,6 +272,13 @@ void AfxEnsureGuiApp() {
     static int argc = 1;
     static char arg0[] = "quillmar";
     static char* argv[] = {arg0, nullptr};
+    // Fonts are matched for the program's language, Chinese, whatever language the session
+    // names. Fontconfig chooses by the language what draws a face that is not installed (the
+    // notes' "Fixedsys") and the text it lacks, so a copy started under another LANG (a print
+    // from a shell, the window from the desktop) would show and print the same page in other
+    // fonts and on another number of pages. A language set for fontconfig itself is kept.
+    if (qEnvironmentVariableIsEmpty("FC_LANG"))
+        qputenv("FC_LANG", "zh-cn");
     new ClickFocusApplication(argc, argv);
     AfxTrackActiveWindows();
     // Exceptions report their messages in message boxes from now on.

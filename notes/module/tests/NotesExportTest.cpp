@@ -10,6 +10,8 @@
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/RtfFormat.h"
 
+#include <QFont>
+#include <QFontInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -81,7 +83,12 @@ TEST_F(NotesExportTest, EveryFaceIsExportedWithTheCharacterSetOfItsText) {
     auto* noteFrame = dynamic_cast<CNoteFrame*>(o.editor->GetParentFrame());
     ASSERT_NE(noteFrame, nullptr);
     CFormatBar& bar = noteFrame->GetFormatBar();
-    const CString chinese = "WenQuanYi Micro Hei";
+    // Faces as the font database lists them here (in the language fonts are matched for).
+    auto listed = [](const char* family) {
+        return AfxFromQt(QFontInfo(QFont(QString::fromUtf8(family))).family());
+    };
+    const CString chinese = listed("WenQuanYi Micro Hei");
+    const CString mono = listed("WenQuanYi Micro Hei Mono");
     const CString latinEntry = "DejaVu Sans (西方)";
     ASSERT_GE(bar.m_fontBox.FindStringExact(-1, chinese + " (中文 GB2312)"), 0)
         << "a Chinese face listed in several scripts";
@@ -101,11 +108,11 @@ TEST_F(NotesExportTest, EveryFaceIsExportedWithTheCharacterSetOfItsText) {
     ForgetScript();
     SelectLine(o.editor, 1);
     EXPECT_STREQ(o.editor->GetCharFormatSelection().szFaceName, chinese);
-    EXPECT_EQ(FaceShown(bar), Utf8(u8"WenQuanYi Micro Hei (中文 GB2312)")) << "the text's set";
+    EXPECT_EQ(FaceShown(bar), GbkToUtf8((chinese + " (中文 GB2312)").GetString())) << "the text's set";
 
     // A face typed into the bar, and a Latin face's entry taken from its list.
     SelectLine(o.editor, 2);
-    bar.m_fontBox.SetWindowText("WenQuanYi Micro Hei Mono");
+    bar.m_fontBox.SetWindowText(mono);
     bar.ApplyFace();
     SelectLine(o.editor, 3);
     bar.m_fontBox.SetWindowText(latinEntry);
@@ -113,7 +120,7 @@ TEST_F(NotesExportTest, EveryFaceIsExportedWithTheCharacterSetOfItsText) {
     SelectLine(o.editor, 3);
     EXPECT_STREQ(o.editor->GetCharFormatSelection().szFaceName, "DejaVu Sans");
     SelectLine(o.editor, 2);
-    EXPECT_EQ(FaceShown(bar), Utf8(u8"WenQuanYi Micro Hei Mono (中文 GB2312)"));
+    EXPECT_EQ(FaceShown(bar), GbkToUtf8((mono + " (中文 GB2312)").GetString()));
 
     const std::string rtf = OsPathOf("faces.rtf");
     ASSERT_TRUE(o.editor->ExportToFile(rtf.c_str(), SF_RTF));

@@ -774,14 +774,6 @@ TEST_F(NotesShellPrintTest, TheWindowAndThePrintSwitchPrintTheDefaultFaceAsTheSc
     }
     body += "}";
 
-    // With the print switch, a notebook of that one page.
-    test_folders::ScopedEnv notebook("QUILLMAR_TEST_NOTEBOOK",
-                                     SaveNotebook("default-face.ntp", {{"页", body}}));
-    const std::string fromSwitch = OsPathOf("from-switch.pdf");
-    KeepPrintingTo(fromSwitch);
-    const std::string out = RunChild();
-    ASSERT_NE(out.find("ended 0\nexit 0"), std::string::npos) << out;
-
     // From the window, the page shown.
     Open o = OpenPage(body);
     ASSERT_NE(o.editor, nullptr);
@@ -789,6 +781,22 @@ TEST_F(NotesShellPrintTest, TheWindowAndThePrintSwitchPrintTheDefaultFaceAsTheSc
     AfxGetPageSetup().m_strOutputFile = fromWindow.c_str();
     o.app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
     ASSERT_TRUE(fs::exists(fromWindow));
+
+    // With the print switch, a notebook of that one page, from a shell whose language is not
+    // the window's (a Chinese session's window, a print from an English shell, or the other way
+    // round).
+    test_folders::ScopedEnv notebook("QUILLMAR_TEST_NOTEBOOK",
+                                     SaveNotebook("default-face.ntp", {{"页", body}}));
+    std::string lang;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* value = getenv(name); lang.empty() && value != nullptr)
+            lang = value;
+    test_folders::ScopedEnv otherLang("LC_ALL",
+                                      lang.rfind("zh", 0) == 0 ? "C.UTF-8" : "zh_CN.UTF-8");
+    const std::string fromSwitch = OsPathOf("from-switch.pdf");
+    KeepPrintingTo(fromSwitch);
+    const std::string out = RunChild();
+    ASSERT_NE(out.find("ended 0\nexit 0"), std::string::npos) << out;
 
     const int pages = ReadPdf(fromWindow).pages;
     EXPECT_GT(pages, 1);

@@ -55,6 +55,7 @@
 #include <QTextEdit>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QWidget>
 #include <QWindow>
@@ -431,13 +432,15 @@ TEST_F(NotesProgramTest, NewTextStartsInTheDefaultFormatAndAStoredPageKeepsItsOw
     expectFormat(0, 8, typedNew, "typed into the empty page");
     EXPECT_EQ(paragraphAt(8).wAlignment, PFA_LEFT);
     EXPECT_EQ(paragraphAt(8).dxStartIndent, 0);
-    // No font of that name here: the face drawn is the system's fixed-pitch one.
+    // No font of that name here: the face drawn is the system's fixed-pitch one, whose letters
+    // are all alike wide.
     auto* text = qobject_cast<QTextEdit*>(edit.GetWidget());
     ASSERT_NE(text, nullptr);
     QTextCursor at(text->document());
     at.setPosition(1);
-    const QFontInfo drawn(at.charFormat().font());
-    EXPECT_TRUE(drawn.fixedPitch()) << drawn.family().toStdString();
+    const QFontMetricsF drawn(at.charFormat().font());
+    EXPECT_EQ(drawn.horizontalAdvance('i'), drawn.horizontalAdvance('W'))
+        << QFontInfo(at.charFormat().font()).family().toStdString();
 
     // Confirmed, the page stores the text in that format.
     o.app->GetMainFrame()->SendMessage(WM_COMMAND, CNoteFrame::ID_CONFIRM);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -189,6 +190,8 @@ TEST_F(FontDialogCharFormatTest, TheDesktopsDialogShowsWhatTheTextDoesNotShareBl
         const auto edits = fd.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
         return edits.size() == 3 ? Seen{edits[0]->text(), edits[2]->text()} : Seen{"?", "?"};
     };
+    // The face as the font database lists it here (in the language fonts are matched for).
+    const QString face = QFontInfo(QFont(QStringLiteral("WenQuanYi Micro Hei"))).family();
     enum Act { Nothing, TypeSize, PickFace };
     for (Act act : {Nothing, TypeSize, PickFace}) {
         SCOPED_TRACE(act);
@@ -207,7 +210,7 @@ TEST_F(FontDialogCharFormatTest, TheDesktopsDialogShowsWhatTheTextDoesNotShareBl
                     QListView* faces = lists[0];
                     const QModelIndexList found =
                         faces->model()->match(faces->model()->index(0, 0), Qt::DisplayRole,
-                                              "WenQuanYi Micro Hei", 1, Qt::MatchExactly);
+                                              face, 1, Qt::MatchExactly);
                     if (!found.isEmpty()) {
                         faces->scrollTo(found[0]);
                         QTest::mouseClick(faces->viewport(), Qt::LeftButton, {},
@@ -236,10 +239,10 @@ TEST_F(FontDialogCharFormatTest, TheDesktopsDialogShowsWhatTheTextDoesNotShareBl
             EXPECT_EQ(out.yHeight, 280);
             break;
         case PickFace:
-            EXPECT_EQ(closed.face, QString("WenQuanYi Micro Hei"));
+            EXPECT_EQ(closed.face, face);
             EXPECT_EQ(closed.size, QString()) << "the dialog's own size is no choice";
             EXPECT_EQ(out.dwMask, (DWORD)(CFM_FACE | CFM_CHARSET));
-            EXPECT_STREQ(out.szFaceName, "WenQuanYi Micro Hei");
+            EXPECT_EQ(CString(out.szFaceName), AfxFromQt(face));
             break;
         }
     }
