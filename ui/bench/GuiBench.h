@@ -93,7 +93,8 @@ inline bool RunAtSizes(const std::vector<int>& sizes, SizedFigures& figures, int
 }
 
 // The growth of a figure from one size to another against the growth of the sizes themselves,
-// with the most it may grow: "<what> grows 4.1 times for 4 times the rows (target at most 4.5)".
+// with the most it may grow: "<what> grows 4.1 times for 4 times the rows (target at most 4.5)";
+// a limit of 0 shows a yardstick's growth, with no target.
 inline void PrintGrowth(const char* what, const SizedFigures& figures, const char* key, int from,
                         int to, double limit) {
     auto found = figures.find(key);
@@ -101,6 +102,10 @@ inline void PrintGrowth(const char* what, const SizedFigures& figures, const cha
         found->second.at(from) <= 0)
         return;
     const double growth = found->second.at(to) / found->second.at(from);
+    if (limit <= 0) { // a yardstick's growth, shown beside the figures that have a target
+        std::printf("%s grows %.2f times from %d to %d (for comparison)\n", what, growth, from, to);
+        return;
+    }
     std::printf("%s grows %.2f times from %d to %d (target at most %.1f: %s)\n", what, growth, from,
                 to, limit, growth <= limit ? "met" : "NOT MET");
 }

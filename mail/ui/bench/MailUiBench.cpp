@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
             PrintGrowth(what.c_str(), figures, key.c_str(), 10000, 100000, 13);
         }
         PrintGrowth("the plain sort of the subjects' keys", figures, "plain-sort", 10000, 100000,
-                    13);
+                    0);
         const double subject = figures["sort-subject"][100000],
                      plain = figures["plain-sort"][100000];
         if (plain > 0)
