@@ -12,12 +12,14 @@ void ParallelFor(size_t count, size_t minPerPart, const std::function<void(size_
             work(0, count);
         return;
     }
-    const size_t step = (count + parts - 1) / parts;
+    // Part p is [count * p / parts, count * (p + 1) / parts): the parts differ by one item at
+    // most, so none is shorter than count / parts, which is at least minPerPart.
+    auto bound = [&](size_t p) { return count * p / parts; };
     std::vector<std::thread> workers;
     workers.reserve(parts - 1);
-    for (size_t begin = step; begin < count; begin += step)
-        workers.emplace_back(work, begin, std::min(count, begin + step));
-    work(0, step);
+    for (size_t p = 1; p < parts; ++p)
+        workers.emplace_back(work, bound(p), bound(p + 1));
+    work(0, bound(1));
     for (std::thread& t : workers)
         t.join();
 }

@@ -621,10 +621,12 @@ INT_PTR CFontDialog::RunQtDialog() {
     }
     // A face without a bold or italic style shows the text's bold or italic as its regular
     // style: only what the user changed in the dialog changes.
-    if (f.bold() != shown.bold() && !blank.KeepsStyle())
-        lf.lfWeight = f.bold() ? 700 : 400;
-    if (f.italic() != shown.italic() && !blank.KeepsStyle())
-        lf.lfItalic = f.italic();
+    if (!blank.KeepsStyle()) {
+        if (f.bold() != shown.bold())
+            lf.lfWeight = f.bold() ? 700 : 400;
+        if (f.italic() != shown.italic())
+            lf.lfItalic = f.italic();
+    }
     if (f.underline() != shown.underline())
         lf.lfUnderline = f.underline();
     if (f.strikeOut() != shown.strikeOut())

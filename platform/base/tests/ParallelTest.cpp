@@ -17,7 +17,7 @@ TEST(ParallelFor, WorksOnEveryItemOnceInRangesOfTheLeastLengthAtMostOnePerCore) 
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const struct {
         size_t count, minPerPart;
-    } cases[] = {{0, 4}, {1, 4}, {7, 4}, {8, 4}, {9, 4}, {1001, 4}, {100000, 4096}, {5, 0}};
+    } cases[] = {{0, 4}, {1, 4}, {7, 4}, {8, 4}, {9, 4}, {1001, 4}, {100, 10}, {100000, 4096}, {5, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " items, at least " << c.minPerPart);
         std::vector<std::atomic<int>> hits(c.count);
