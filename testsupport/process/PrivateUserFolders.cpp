@@ -4,10 +4,14 @@
 // mutexes, Qt's own sockets) point into a fresh temporary folder of this process, so tests and
 // benchmarks never read or write the settings of the person running them, programs running side
 // by side never share (and race on) one settings file, and the suite behaves the same whether
-// or not the caller's session has a runtime folder. A test that sets these variables itself
-// still wins for as long as it holds them. The folder is removed when the process that made it
-// ends.
+// or not the caller's session has a runtime folder. That holds whatever the caller exported:
+// QUILLMAR_HOME and QUILLMAR_CONFIG set in the caller's shell (to keep the user's data elsewhere,
+// or to try the stand-in server) are replaced too. A test that sets these variables itself still
+// wins for as long as it holds them. The folder is removed when the process that made it ends.
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -15,24 +19,33 @@
 
 namespace {
 
+// Set by a test program to its own folder: a test program that a test starts (a second
+// instance, a child running one test) finds it and keeps the folders it was handed.
+const char* const kSuiteFolderVariable = "QUILLMAR_TEST_FOLDERS";
+
 class PrivateUserFolders {
 public:
     PrivateUserFolders() {
         // A test program started by a test (a second instance, a child) inherits its folders,
         // the runtime folder or its absence included.
-        if (std::getenv("QUILLMAR_CONFIG") && std::getenv("QUILLMAR_HOME"))
+        if (std::getenv(kSuiteFolderVariable))
             return;
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillmar-test-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            return;
+        if (!::mkdtemp(pattern.data())) {
+            // Running on in the caller's own folders is never an option.
+            std::fprintf(stderr, "cannot make a private folder %s: %s\n", pattern.c_str(),
+                         std::strerror(errno));
+            std::_Exit(1);
+        }
         m_root = pattern;
         m_owner = ::getpid();
         std::error_code ec;
         for (const char* name : {"config", "home", "runtime", "xdg-config"})
             std::filesystem::create_directories(m_root / name, ec);
-        ::setenv("QUILLMAR_CONFIG", (m_root / "config").c_str(), 0);
-        ::setenv("QUILLMAR_HOME", (m_root / "home").c_str(), 0);
+        ::setenv(kSuiteFolderVariable, m_root.c_str(), 1);
+        ::setenv("QUILLMAR_CONFIG", (m_root / "config").c_str(), 1);
+        ::setenv("QUILLMAR_HOME", (m_root / "home").c_str(), 1);
         // Qt keeps its own settings there (the file dialog's folders, history and column
         // widths): the caller's are neither read nor written.
         ::setenv("XDG_CONFIG_HOME", (m_root / "xdg-config").c_str(), 1);

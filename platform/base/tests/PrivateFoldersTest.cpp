@@ -4,9 +4,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/base/ModuleDir.h"
+#include "platform/base/Profile.h"
+#include "platform/base/tests/ChildProcess.h"
+#include "platform/base/tests/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,4 +35,70 @@ TEST(PrivateFoldersTest, SettingsDataAndRuntimeFoldersAreTheProgramsOwn) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_uid, ::getuid());
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "a runtime folder is private, as a session's is";
+}
+
+namespace {
+
+// Every file below a folder with its bytes, mode and time of change.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        struct stat st {};
+        ::lstat(entry.path().c_str(), &st);
+        std::string state = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) +
+                            "." + std::to_string(st.st_mtim.tv_nsec) + " ";
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            state.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        files[fs::relative(entry.path(), root).string()] = state;
+    }
+    return files;
+}
+
+} // namespace
+
+// The caller keeps their own data and settings elsewhere and exported both folders: a test
+// program writes into neither. The child below stands for any test that writes settings and
+// data, started the way the test runner starts it (only the caller's environment).
+TEST(PrivateFoldersTest, FoldersTheCallerExportedAreLeftAsTheyWere) {
+    if (child_process::Role())
+        GTEST_SKIP() << "the child's own run";
+    test_folders::TempDir caller;
+    const fs::path config = caller.path() / "config", home = caller.path() / "home";
+    fs::create_directories(config);
+    fs::create_directories(home);
+    {
+        test_folders::ScopedEnv own("QUILLMAR_CONFIG", config.string());
+        CProfileStore::ReloadForTesting();
+        CProfileStore().WriteProfileString("Service", "BaseAddress", "http://192.0.2.1/");
+        CProfileStore::ReloadForTesting();
+    }
+    std::ofstream(home / "mine.txt") << "the caller's own data";
+    const auto before = Snapshot(caller.path());
+    ASSERT_EQ(before.count("config/profile.reg"), 1u);
+
+    std::string out;
+    {
+        test_folders::ScopedEnv exportedConfig("QUILLMAR_CONFIG", config.string());
+        test_folders::ScopedEnv exportedHome("QUILLMAR_HOME", home.string());
+        test_folders::ScopedEnv notInTheSuite("QUILLMAR_TEST_FOLDERS", nullptr);
+        out = child_process::RunAndRead("PrivateFoldersTest.AChildWritesSettingsAndData",
+                                         "exported", 120);
+    }
+    EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+    EXPECT_EQ(Snapshot(caller.path()), before);
+}
+
+TEST(PrivateFoldersTest, AChildWritesSettingsAndData) {
+    if (!child_process::Role())
+        GTEST_SKIP() << "started by FoldersTheCallerExportedAreLeftAsTheyWere";
+    for (const char* name : {"QUILLMAR_CONFIG", "QUILLMAR_HOME"})
+        EXPECT_NE(std::string(std::getenv(name)).find("quillmar-test-"), std::string::npos)
+            << name << "=" << std::getenv(name);
+    CProfileStore::ReloadForTesting();
+    CProfileStore store;
+    EXPECT_TRUE(store.WriteProfileString("Service", "BaseAddress", nullptr));
+    EXPECT_TRUE(store.WriteProfileInt("General", "OneInstance", 1));
+    std::ofstream(GetProgramFolderPath() / "mine.txt") << "a test's data";
 }
