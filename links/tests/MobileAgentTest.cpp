@@ -292,7 +292,7 @@ TEST_F(MobileAgentTest, APhoneThatDoesNotAnswerIsNotConnected) {
     agent.ScaleTimeoutsForTesting(1, 10);
     EXPECT_FALSE(agent.Probe(2, 9600));
     EXPECT_FALSE(agent.IsOpen());
-    EXPECT_EQ((std::vector<std::string>{"AT", "AT"}), modem->Log());
+    EXPECT_EQ((std::vector<std::string>{"AT", "AT"}), modem->LogOf(2));
     EXPECT_FALSE(agent.Probe(7, 9600)); // no device
 }
 

@@ -71,6 +71,18 @@ public:
                 lines.push_back(l.substr(strlen(kind)));
         return lines;
     }
+    // The logged lines once there are at least `count` of them, or those there are after 30 s:
+    // a command the phone leaves unanswered is logged when the phone gets to it, which may be
+    // after the caller has given up waiting for its answer.
+    std::vector<std::string> LogOf(size_t count, const char* kind = "CMD ") const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::vector<std::string> lines = Log(kind);
+        while (lines.size() < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            lines = Log(kind);
+        }
+        return lines;
+    }
 
     std::string link;
     pid_t pid = -1;
