@@ -858,7 +858,7 @@ TEST(MainFrameChild, FirstCopy) {
         std::_Exit(3);
     std::printf("\nrunning\n");
     std::fflush(stdout);
-    QTimer::singleShot(30000, [] { std::_Exit(4); });
+    LoopDeadline deadline(30000);
     app.Run();
     std::_Exit(0);
 }
@@ -1017,7 +1017,7 @@ TEST_F(MainFrameTest, SettingsThatCannotBeSavedBringUpABoxBeforeTheWindowGoes) {
         });
         watch.start(10);
         QTimer::singleShot(0, [&] { Command(app->GetMainFrame(), ID_APP_EXIT); });
-        QTimer::singleShot(30000, [] { std::_Exit(4); });
+        LoopDeadline deadline(30000);
         app->Run();
         watch.stop();
         QCoreApplication::processEvents();
@@ -1070,7 +1070,7 @@ TEST_F(MainFrameTest, ASettingsSaveThatFailsAsTheWindowGoesIsStillTold) {
     });
     watch.start(10);
     QTimer::singleShot(0, [&] { Command(app->GetMainFrame(), ID_APP_EXIT); });
-    QTimer::singleShot(30000, [] { std::_Exit(4); });
+    LoopDeadline deadline(30000);
     app->Run();
     watch.stop();
     ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &before));

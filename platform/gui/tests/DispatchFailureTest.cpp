@@ -182,3 +182,41 @@ TEST_F(DispatchFailureTest, AFailureOutsideAWindowIsToldAlike) {
     ASSERT_EQ(1u, shown.size());
     EXPECT_NE(-1, shown[0].text.Find("第一个")) << shown[0].text.GetString();
 }
+
+namespace {
+
+// While a failure's box is up (its own loop running), failures raised by the loop meanwhile (a
+// view that fails each time it is painted under the box, say) show no box of their own, neither
+// over it nor after it.
+TEST_F(DispatchFailureTest, AFailureWhileABoxIsUpShowsNoBoxOfItsOwn) {
+    QObject* app = QCoreApplication::instance();
+    int raisedUnderTheBox = 0;
+    AfxSetMessageBoxHook([&](const MessageBoxCall& c) {
+        shown.push_back(c);
+        if (shown.size() == 1) {
+            for (const char* text : {"框下的第一个", "框下的第二个"})
+                QMetaObject::invokeMethod(
+                    app,
+                    [&raisedUnderTheBox, text] {
+                        ++raisedUnderTheBox;
+                        throw std::runtime_error(text);
+                    },
+                    Qt::QueuedConnection);
+            WaitFor([&] { return raisedUnderTheBox == 2; });
+            Pump();
+        }
+        return IDOK;
+    });
+    QMetaObject::invokeMethod(app, [] { throw std::runtime_error("最先的"); }, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitFor([&] { return !shown.empty(); }));
+    EXPECT_EQ(raisedUnderTheBox, 2);
+    Pump();
+    ASSERT_EQ(1u, shown.size()) << shown.back().text.GetString();
+    EXPECT_NE(-1, shown[0].text.Find("最先的")) << shown[0].text.GetString();
+    // Once that box is closed, the next failure is told again.
+    QMetaObject::invokeMethod(app, [] { throw std::runtime_error("之后的"); }, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitFor([&] { return shown.size() == 2; }));
+    EXPECT_NE(-1, shown[1].text.Find("之后的")) << shown[1].text.GetString();
+}
+
+} // namespace
