@@ -54,6 +54,27 @@ public:
     }
 };
 
+// A frame that counts the shell commands it is sent, carried out or left waiting.
+class CCountingFrame : public CFrameWnd {
+public:
+    int ddeMessages = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_DDE_EXECUTE)
+            ++ddeMessages;
+        return CFrameWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// How many of the connections the other end has closed.
+int ClosedByThePeer(const std::vector<int>& fds) {
+    int closed = 0;
+    for (int fd : fds) {
+        char c;
+        closed += ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+    return closed;
+}
+
 class SingleInstanceTest : public GuiTest {
 protected:
     QTemporaryDir dir;
@@ -195,14 +216,22 @@ TEST_F(SingleInstanceTest, IdleConnectionsCannotShutTheChannel) {
         if (i % 10 == 9)
             Pump();
     }
-    QTest::qWait(100);
-    ::setrlimit(RLIMIT_NOFILE, &old);
     EXPECT_GT(idle.size(), (size_t)kIdle / 2);
+    // The running copy takes every connection while the limit holds: it keeps the few it reads
+    // and closes the rest.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return ClosedByThePeer(idle) >= (int)idle.size() - CSingleInstance::kMaxConnections;
+        },
+        60000))
+        << ClosedByThePeer(idle) << " of " << idle.size() << " closed";
+    ::setrlimit(RLIMIT_NOFILE, &old);
     EXPECT_TRUE(first.IsListening());
     EXPECT_TRUE(QFile::exists(AfxToQt(first.GetServerName())));
 
     // Once the silent ones have had their time, a real request gets through.
-    QTest::qWait(400);
+    EXPECT_TRUE(WaitFor([&] { return ClosedByThePeer(idle) == (int)idle.size(); }, 60000))
+        << ClosedByThePeer(idle) << " of " << idle.size() << " closed";
     CHandOverRequest req;
     req.ddeCommands = {CSingleInstance::OpenCommand("/home/用户/b.sms")};
     EXPECT_TRUE(HandOverFromThread("busy", req));
@@ -230,7 +259,7 @@ TEST_F(SingleInstanceTest, ASocketLeftBehindIsTakenOver) {
 
 TEST_F(SingleInstanceTest, AHandedOverFileOpensAsTheShellsOpenCommandWould) {
     CRecordingApp app;
-    auto* frame = new CFrameWnd;
+    auto* frame = new CCountingFrame;
     ASSERT_TRUE(frame->Create(nullptr, "墨川", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
     app.m_pMainWnd = frame;
     frame->ShowWindow(SW_SHOWMINIMIZED);
@@ -246,7 +275,9 @@ TEST_F(SingleInstanceTest, AHandedOverFileOpensAsTheShellsOpenCommandWould) {
     frame->EnableWindow(FALSE);
     AfxCarryOutHandOver(req);
     EXPECT_EQ(1u, app.opened.size());
-    QTest::qWait(500);
+    // The frame looks again twice, and still waits.
+    const int sent = frame->ddeMessages;
+    ASSERT_TRUE(WaitFor([&] { return frame->ddeMessages >= sent + 2; }));
     EXPECT_EQ(1u, app.opened.size()) << "still waiting while the frame is disabled";
     frame->EnableWindow(TRUE);
     ASSERT_TRUE(WaitFor([&] { return app.opened.size() == 2; }));
@@ -333,7 +364,7 @@ TEST_F(SingleInstanceTest, ASecondProcessHandsItsFileToTheFirst) {
     CRecordingApp app;
     CSingleInstance server("quillmar-test", Folder());
     ASSERT_TRUE(server.Listen());
-    auto* frame = new CFrameWnd;
+    auto* frame = new CCountingFrame;
     ASSERT_TRUE(frame->Create(nullptr, "墨川", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
     app.m_pMainWnd = frame;
     frame->ShowWindow(SW_SHOWMINIMIZED);
