@@ -19,6 +19,7 @@
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/tests/PdfReader.h"
 #include "platform/gui/tests/SilentServer.h"
+#include "platform/gui/tests/wm/WmSession.h"
 #include "notes/module/tests/NotesProgramFixture.h"
 #include "shell/tests/ProgramRun.h"
 #include "res/mainframe.h"
@@ -49,6 +50,10 @@
 #include <functional>
 #include <regex>
 #include <thread>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -156,13 +161,8 @@ TEST_F(NotesPrintTest, CtrlPOpensThePrintDialogForThePageShown) {
     const std::string pdf = OsPathOf("dialog.pdf");
     AfxGetPageSetup().m_strOutputFile = pdf.c_str();
     QString title;
-    int seen = 0;
     auto answer = [&](bool print) {
-        QTimer::singleShot(100, [&, print] {
-            auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-            if (dlg == nullptr)
-                return;
-            ++seen;
+        return ModalScript::For<QPrintDialog>([&, print](QPrintDialog* dlg) {
             title = dlg->windowTitle();
             if (print)
                 dlg->accept();
@@ -170,27 +170,31 @@ TEST_F(NotesPrintTest, CtrlPOpensThePrintDialogForThePageShown) {
                 dlg->reject();
         });
     };
-    answer(false);
-    o.tree->SetFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
-    Pump();
-    EXPECT_EQ(seen, 1);
+    {
+        ModalScript script({answer(false)});
+        o.tree->SetFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+        Pump();
+        EXPECT_EQ(script.seen, 1);
+    }
     EXPECT_FALSE(title.isEmpty());
     EXPECT_FALSE(fs::exists(pdf)) << "cancelled, nothing prints";
 
     // Printed from the dialog, to the PDF file the set-up named.
-    answer(true);
-    o.editor->SetFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
-    Pump();
-    EXPECT_EQ(seen, 2);
+    {
+        ModalScript script({answer(true)});
+        o.editor->SetFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+        Pump();
+        EXPECT_EQ(script.seen, 1);
+    }
     EXPECT_EQ(ReadPdf(pdf).pages, 1);
 
     ASSERT_TRUE(SelectItem(o.tree, (HTREEITEM)o.page->GetParent()->GetTreeItem()));
-    answer(false);
+    ModalScript none({});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
     Pump();
-    EXPECT_EQ(seen, 2) << "a group has no page to print";
+    EXPECT_EQ(none.seen, 0) << "a group has no page to print";
     EXPECT_TRUE(ExitProgram(*o.app));
 }
 
@@ -266,18 +270,16 @@ TEST_F(NotesPrintTest, ThePreviewMarksTheMarginsWithDottedLines) {
     for (int pages : {1, 2}) {
         AfxGetPageSetup().m_nPreviewPages = pages;
         int mode = -1, count = 0;
-        QTimer::singleShot(200, [&] {
-            auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-            if (dlg == nullptr)
-                return;
+        ModalScript script({ModalScript::For<QPrintPreviewDialog>([&](QPrintPreviewDialog* dlg) {
             if (auto* preview = dlg->findChild<QPrintPreviewWidget*>()) {
                 mode = preview->viewMode();
                 count = preview->pageCount();
             }
             dlg->reject();
-        });
+        })});
         o.app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
         Pump();
+        EXPECT_EQ(script.seen, 1);
         EXPECT_EQ(mode, pages == 2 ? QPrintPreviewWidget::FacingPagesView
                                    : QPrintPreviewWidget::SinglePageView);
         EXPECT_EQ(count, 1);
@@ -290,23 +292,22 @@ TEST_F(NotesPrintTest, ThePreviewMarksTheMarginsWithDottedLines) {
     const std::string pdf = OsPathOf("from-preview.pdf");
     AfxGetPageSetup().m_strOutputFile = pdf.c_str();
     AfxGetPageSetup().m_rectMargin = CRect(1800, 1440, 1800, 1440);
-    QTimer::singleShot(200, [&] {
-        auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-        if (dlg == nullptr)
-            return;
-        QTimer::singleShot(200, [] {
-            if (auto* print = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
-                print->accept();
-        });
-        for (QAction* action : dlg->findChildren<QAction*>())
-            if (action->text() == QString::fromUtf8(u8"打印") || action->text() == "Print") {
-                action->trigger();
-                break;
-            }
-        dlg->reject();
-    });
-    o.app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
-    Pump();
+    {
+        ModalScript script(
+            {ModalScript::For<QPrintPreviewDialog>([](QPrintPreviewDialog* dlg) {
+                 for (QAction* action : dlg->findChildren<QAction*>())
+                     if (action->text() == QString::fromUtf8(u8"打印") ||
+                         action->text() == "Print") {
+                         action->trigger();
+                         break;
+                     }
+                 dlg->reject();
+             }),
+             ModalScript::For<QPrintDialog>([](QPrintDialog* print) { print->accept(); })});
+        o.app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+        Pump();
+        EXPECT_EQ(script.seen, 2);
+    }
     EXPECT_NE(PdfText(pdf).find(U8(u8"短短的一行")), std::string::npos);
     ASSERT_EQ(std::system(("pdftoppm -r 100 -png -singlefile '" + pdf + "' '" +
                            OsPathOf("from-preview") + "'")
@@ -419,53 +420,47 @@ TEST_F(NotesPrintTest, ThePrintSetupsChoiceSurvivesARestartAndIsRefusedWhenBusy)
         CMainFrame* frame = o.app->GetMainFrame();
         EXPECT_TRUE(Enabled(frame, ID_FILE_PRINT_SETUP));
         bool answered = false;
-        QTimer::singleShot(200, [&] {
-            auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-            if (dlg == nullptr)
-                return;
-            // The printer box's last entry prints to a file; its name is typed in.
-            auto* printers = dlg->findChild<QComboBox*>("printers");
-            auto* file = dlg->findChild<QLineEdit*>("filename");
-            if (printers == nullptr || file == nullptr)
-                return;
-            printers->setCurrentIndex(printers->count() - 1);
-            file->clear();
-            QTest::keyClicks(file, QString::fromStdString(pdf));
-            // The paper's orientation is on the page of the printer's properties.
-            QTimer::singleShot(200, [&] {
-                QWidget* properties = QApplication::activeModalWidget();
-                if (properties == nullptr || properties == dlg)
-                    return;
-                if (auto* landscape = properties->findChild<QRadioButton*>("landscape"))
-                    landscape->click();
-                if (auto* buttons = properties->findChild<QDialogButtonBox*>())
-                    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
-                        QTest::mouseClick(ok, Qt::LeftButton);
-            });
-            if (auto* button = dlg->findChild<QPushButton*>("properties"))
-                QTest::mouseClick(button, Qt::LeftButton);
-            if (auto* buttons = dlg->findChild<QDialogButtonBox*>())
-                if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) {
-                    answered = ok->text() == QString::fromUtf8(u8"确定");
-                    QTest::mouseClick(ok, Qt::LeftButton);
-                }
-        });
-        frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
-        Pump();
+        {
+            ModalScript script(
+                {ModalScript::For<QPrintDialog>([&](QPrintDialog* dlg) {
+                     // The printer box's last entry prints to a file; its name is typed in.
+                     auto* printers = dlg->findChild<QComboBox*>("printers");
+                     auto* file = dlg->findChild<QLineEdit*>("filename");
+                     ASSERT_NE(printers, nullptr);
+                     ASSERT_NE(file, nullptr);
+                     printers->setCurrentIndex(printers->count() - 1);
+                     file->clear();
+                     QTest::keyClicks(file, QString::fromStdString(pdf));
+                     // The paper's orientation is on the page of the printer's properties.
+                     if (auto* button = dlg->findChild<QPushButton*>("properties"))
+                         QTest::mouseClick(button, Qt::LeftButton);
+                     if (auto* buttons = dlg->findChild<QDialogButtonBox*>())
+                         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) {
+                             answered = ok->text() == QString::fromUtf8(u8"确定");
+                             QTest::mouseClick(ok, Qt::LeftButton);
+                         }
+                 }),
+                 ModalScript::For<QDialog>([](QDialog* properties) {
+                     if (auto* landscape = properties->findChild<QRadioButton*>("landscape"))
+                         landscape->click();
+                     if (auto* buttons = properties->findChild<QDialogButtonBox*>())
+                         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+                             QTest::mouseClick(ok, Qt::LeftButton);
+                 })});
+            frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
+            Pump();
+            EXPECT_EQ(script.seen, 2);
+        }
         EXPECT_TRUE(answered);
         // Busy: neither offered nor carried out.
         frame->SendMessage(WM_EDIT_MODE, EDIT_MODE_ENTER, 0);
         EXPECT_FALSE(Enabled(frame, ID_FILE_PRINT_SETUP));
-        bool opened = false;
-        QTimer::singleShot(200, [&] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                opened = true;
-                w->close();
-            }
-        });
-        frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
-        Pump();
-        EXPECT_FALSE(opened);
+        {
+            ModalScript none({});
+            frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
+            Pump();
+            EXPECT_EQ(none.seen, 0);
+        }
         frame->SendMessage(WM_EDIT_MODE, EDIT_MODE_LEAVE, 0);
         EXPECT_TRUE(Enabled(frame, ID_FILE_PRINT_SETUP));
         EXPECT_TRUE(ExitProgram(*o.app));
@@ -824,6 +819,96 @@ TEST_F(NotesShellPrintTest, TheWindowAndThePrintSwitchPrintTheDefaultFaceAsTheSc
     screen.erase(std::unique(screen.begin(), screen.end()), screen.end());
     EXPECT_EQ(printed, screen);
     EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// The built program itself, started to print as a script would start it: its exit status says
+// whether anything was printed. A notebook of one page goes to the kept PDF file (status 0); an
+// empty one is told of in a box, which the user closes with Return on a display of the test's
+// own under a window manager, and ends with status 1.
+TEST_F(NotesShellPrintTest, TheProgramsExitStatusSaysWhetherItPrinted) {
+    const std::string pdf = OsPathOf("program.pdf");
+    KeepPrintingTo(pdf);
+    const std::string book = SaveNotebook("one-page.ntp", {{"页", "{\\rtf1 Printed 印出}"}});
+    // No print server: the kept PDF file is printed to, and nothing is asked.
+    test_folders::ScopedEnv noServer("CUPS_SERVER", "127.0.0.1:9");
+    auto start = [](const std::vector<std::string>& args,
+                    const std::vector<std::string>& env) -> pid_t {
+        // The caller's environment, with the entries of `env` in place of its own.
+        std::vector<std::string> envStore = env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            if (std::none_of(env.begin(), env.end(),
+                             [&](const std::string& set) { return set.rfind(name, 0) == 0; }))
+                envStore.push_back(entry);
+        }
+        std::vector<char*> argv, envp;
+        std::vector<std::string> argStore = args;
+        argStore.insert(argStore.begin(), QUILLMAR_PROGRAM);
+        for (auto& a : argStore)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : envStore)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t pid = -1;
+        return posix_spawn(&pid, QUILLMAR_PROGRAM, nullptr, nullptr, argv.data(), envp.data()) == 0
+                   ? pid
+                   : -1;
+    };
+    // The exit status once the program has ended (within two minutes; killed otherwise).
+    auto status = [](pid_t pid, const std::function<void()>& meanwhile = {}) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        int st = 0;
+        while (waitpid(pid, &st, WNOHANG) != pid) {
+            if (std::chrono::steady_clock::now() > until) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &st, 0);
+                return -1;
+            }
+            if (meanwhile)
+                meanwhile();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    };
+
+    pid_t pid = start({"-p", book}, {});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(status(pid), 0);
+    EXPECT_EQ(ReadPdf(pdf).pages, 1);
+    EXPECT_NE(PdfText(pdf).find(U8(u8"Printed 印出")), std::string::npos);
+
+    // The box of an empty notebook on a display of the test's own.
+    std::string display;
+    {
+        test_folders::ScopedEnv keepPlatform("QT_QPA_PLATFORM", getenv("QT_QPA_PLATFORM"));
+        test_folders::ScopedEnv keepDisplay("DISPLAY", getenv("DISPLAY"));
+        if (!WmSession::Instance().Ready())
+            GTEST_SKIP() << WmSession::Instance().Why();
+        display = WmSession::Instance().Display();
+    }
+    fs::remove(pdf);
+    const std::string empty = SaveNotebook("empty.ntp", {});
+    pid = start({"-p", empty}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display});
+    ASSERT_GT(pid, 0);
+    const std::string onDisplay = "DISPLAY=" + display + " ";
+    int boxes = 0;
+    EXPECT_EQ(status(pid,
+                     [&] {
+                         std::string id = CommandOutput(
+                             onDisplay + "xdotool search --onlyvisible --pid " +
+                             std::to_string(pid) + " 2>/dev/null | head -n 1");
+                         id.erase(id.find_last_not_of(" \n") + 1);
+                         if (id.empty())
+                             return;
+                         ++boxes;
+                         CommandOutput(onDisplay + "xdotool windowactivate --sync " + id +
+                                       " key --clearmodifiers Return");
+                     }),
+              1);
+    EXPECT_GE(boxes, 1);
+    EXPECT_FALSE(fs::exists(pdf));
 }
 
 } // namespace
