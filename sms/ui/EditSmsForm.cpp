@@ -943,7 +943,8 @@ void CEditSmsForm::ExchangeSms(_CSms* pSms, BOOL bStore) {
         pSms->m_batchList.RemoveAll();
         for (int i = 0; i < m_batchList.GetItemCount(); ++i)
             pSms->m_batchList.AddTail(
-                CNameCodeString(m_batchList.GetItemText(i, 0), m_batchList.GetItemText(i, 1)).m_str);
+                _CSms::MakeRecipient(m_batchList.GetItemText(i, 0), m_batchList.GetItemText(i, 1))
+                    .m_str);
         // One row is one recipient: the message goes as a single one.
         if (pSms->m_bBatch && pSms->m_batchList.GetCount() == 1) {
             pSms->m_recipient = CNameCodeString(pSms->m_batchList.GetHead());
