@@ -327,12 +327,24 @@ int CCommDevice::SendToRecipient(const std::vector<CString>& parts, const CStrin
     _CSms* sms = m_pCurrentSms;
     const CNameCodeString recipient(pEntry ? *pEntry : sms->m_recipient.m_str);
     const CString number = recipient.GetCode();
+    // A recipient without a number is handed to no road (the gateway, the phone, the other
+    // copy): nobody would get it. It stays unsent, and its row says why.
+    const BOOL noNumber = CString(number).Trim().IsEmpty();
     if (m_pProgress)
-        m_pProgress->BeginRecipient(recipient.GetDisplayText(), static_cast<int>(parts.size()));
+        m_pProgress->BeginRecipient(noNumber ? recipient.GetName(TRUE) : recipient.GetDisplayText(),
+                                    static_cast<int>(parts.size()));
 
     int result = SMS_RESULT_NOT_TRIED;
     size_t sent = 0;
-    for (size_t i = 0; i < parts.size(); ++i) {
+    if (noNumber) {
+        result = SMS_RESULT_NO_RECIPIENT_CODE;
+        if (m_pProgress)
+            m_pProgress->ReportPartResult(result, TRUE,
+                                          sms->m_nKind == _CSms::KIND_INSTANT
+                                              ? "没有网络地址，未发送"
+                                              : "没有手机号码，未发送");
+    }
+    for (size_t i = 0; i < parts.size() && !noNumber; ++i) {
         if (sms->m_nKind == _CSms::KIND_MOBILE) {
             result = SendPart(parts[i], number);
         } else if (sms->m_nKind == _CSms::KIND_INSTANT) {

@@ -32,6 +32,7 @@ enum : int {
     SMS_RESULT_PARTLY_SENT = 900, // some recipients or parts went, some did not
     SMS_RESULT_PHONE_ERROR = 990,
     SMS_RESULT_NOT_TRIED = 1000, // nothing was attempted
+    SMS_RESULT_NO_RECIPIENT_CODE = 1001, // the recipient has no number (or address): not sent
 };
 
 // The text of a result code: the request error texts for 1 to 3, the gateway's table for its

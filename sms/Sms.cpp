@@ -191,6 +191,14 @@ CString _CSms::GetRecipientsText() const {
     return text.IsEmpty() ? CString("?") : text;
 }
 
+CNameCodeString _CSms::MakeRecipient(LPCTSTR lpszName, LPCTSTR lpszNumber) {
+    CNameCodeString party(lpszName, lpszNumber);
+    const CString name(lpszName != nullptr ? lpszName : "");
+    if (!name.IsEmpty() && (lpszNumber == nullptr || *lpszNumber == '\0'))
+        party.m_str = name + "\n";
+    return party;
+}
+
 CString _CSms::GetTimeText() const {
     return m_time.Format("%Y-%m-%d %H:%M:%S");
 }

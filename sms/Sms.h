@@ -79,6 +79,9 @@ public:
     // batch; otherwise the recipient's display text. "?" when that comes out empty.
     CString GetRecipientsText() const;
     CString GetTimeText() const;
+    // A recipient as the message keeps it. A name without a number keeps the newline after it
+    // ("name\n"), so that the name is never taken for the number the message goes to.
+    static CNameCodeString MakeRecipient(LPCTSTR lpszName, LPCTSTR lpszNumber);
     // The batch entries for a batch, else 1.
     int GetRecipientCount() const;
 

@@ -1,4 +1,5 @@
 #include "testsupport/ServiceStandIn.h"
+#include "testsupport/ECardService.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -35,6 +36,14 @@ const char* ReasonPhrase(int status) {
 
 bool StartsWith(const std::string& s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// Digits, a "+" before them allowed: what the gateway takes as a number to send to.
+bool IsPhoneNumber(const std::string& number) {
+    const size_t first = number.compare(0, 1, "+") == 0 ? 1 : 0;
+    return number.size() > first &&
+           std::all_of(number.begin() + (long)first, number.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace
@@ -200,6 +209,13 @@ Reply ServiceStandIn::ReplyFor(const RecordedRequest& request) const {
         auto it = m_replies.find(request.page);
         if (it != m_replies.end())
             return it->second;
+    }
+    if (request.method == "POST" && request.page == "ecard/sms/sendsms.asp") {
+        const FormPairs form = ParseForm(request.body);
+        const bool hasPhone = std::any_of(form.begin(), form.end(),
+                                          [](const auto& field) { return field.first == "Phone"; });
+        if (hasPhone && !IsPhoneNumber(FormValue(form, "Phone")))
+            return Reply::Text("10#接收方手机号码不正确");
     }
     {
         std::lock_guard<std::mutex> lock(m_handlerLock);

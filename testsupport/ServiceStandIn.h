@@ -72,7 +72,10 @@ public:
     // The reply of a page ("ecard/sms/sendsms.asp") from now on, in place of its default.
     void SetReply(const std::string& page, Reply reply);
     // Answers the requests no scripted reply covers (before the defaults) when it returns true.
-    // It runs on the server's threads, one request at a time.
+    // It runs on the server's threads, one request at a time. The gateway's send page refuses a
+    // send whose number (the form's "Phone") is empty or not made of digits, as the service
+    // does, before any handler is asked: "10#接收方手机号码不正确". (A form without that field is
+    // no send, and is answered as any other.)
     typedef std::function<bool(const RecordedRequest&, Reply&)> Handler;
     void SetHandler(Handler handler);
     // The reply of the pages of the service's table, and 404 for any other page.

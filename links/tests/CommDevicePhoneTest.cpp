@@ -116,6 +116,20 @@ TEST_F(CommDevicePhoneTest, SendsThroughThePhoneInPartsOfSeventy) {
     EXPECT_TRUE(server.Requests().empty());
 }
 
+// The phone is given no part for a recipient without a number; the row says why.
+TEST_F(CommDevicePhoneTest, RecipientsWithoutANumberAreNotGivenToThePhone) {
+    ASSERT_TRUE(StartPhone("{}"));
+    _CSms* sms = PendingBatchWithoutNumbers("hello", "13912345678", _CSms::KIND_MOBILE);
+    EXPECT_EQ(SMS_RESULT_PARTLY_SENT, SendOne(sms));
+    EXPECT_EQ((std::vector<std::string>{Pdu("hello")}), modem->Log("PDU "));
+    const std::string no = "part 1001 last 没有手机号码，未发送";
+    EXPECT_EQ((std::vector<std::string>{"row 甲<13912345678> 1", "part 0 last", "step", "row 乙 1",
+                                        no, "step", "row  1", no, "step", "finished"}),
+              Rows());
+    EXPECT_EQ((std::vector<std::string>{"乙\n", ""}), WaitingInOutbox());
+    EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST_F(CommDevicePhoneTest, APhoneErrorKeepsTheMessageWaitingWithThePhonesText) {
     ASSERT_TRUE(StartPhone(R"({"errors": {"PDU": "+CMS ERROR: 500"}})"));
     _CSms* sms = Pending("hello");

@@ -378,6 +378,50 @@ TEST_F(CommDeviceTest, DirectMessagesGoWholeToTheOtherCopyAndAreFiledThere) {
     EXPECT_EQ(CString("127.0.0.1"), got->m_sender.GetCode());
 }
 
+// A recipient without a number (or address), or with neither name nor number, is handed to no
+// road: neither the gateway nor the other copy hears of it, its row says why, and the two wait in
+// a copy in the outbox while the message is filed as sent to the one. A single recipient without
+// a number leaves its message waiting, and nothing is posted.
+TEST_F(CommDeviceTest, RecipientsWithoutANumberGoNowhereAndWaitInTheOutbox) {
+    test_net::ScopedPollSource events{2000, 2000};
+    OtherCopy other;
+    ASSERT_NE(0u, other.port);
+    UINT old = SetInstantMessageSendPortForTesting(other.port);
+    const struct {
+        int kind;
+        const char* number;
+        const char* why;
+    } cases[] = {
+        {_CSms::KIND_MOBILE, "13900000001", "没有手机号码，未发送"},
+        {_CSms::KIND_INSTANT, "127.0.0.1", "没有网络地址，未发送"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        host.progress.calls.clear();
+        _CSms* sms = PendingBatchWithoutNumbers("今晚见", c.number, c.kind);
+        EXPECT_EQ(SMS_RESULT_PARTLY_SENT, SendOne(sms));
+        const std::string no = std::string("part 1001 last ") + c.why;
+        EXPECT_EQ((std::vector<std::string>{"row 甲<" + std::string(c.number) + "> 1", "part 0 last",
+                                            "step", "row 乙 1", no, "step", "row  1", no, "step",
+                                            "finished"}),
+                  Rows());
+        EXPECT_TRUE(Box(2).Contains(sms, FALSE));
+        EXPECT_EQ((std::vector<std::string>{"乙\n", ""}), WaitingInOutbox());
+        Box(1).DeleteAllSms();
+    }
+    SetInstantMessageSendPortForTesting(old == kInstantMessagePort ? 0 : old);
+    EXPECT_EQ((std::vector<std::string>{"13900000001"}), Phones());
+    ASSERT_TRUE(events.RunUntil([&] { return other.host.arrivals > 0; }, 5000));
+    EXPECT_EQ(1, other.account.GetRootSmsBox().GetSubBoxAt(0)->GetSmsCount());
+
+    _CSms* single = Pending("hi", "乙\n");
+    EXPECT_EQ(SMS_RESULT_NO_RECIPIENT_CODE, SendOne(single));
+    ASSERT_NE(nullptr, single);
+    EXPECT_EQ(_CSms::STATE_PENDING, single->GetState());
+    EXPECT_TRUE(Box(1).Contains(single, FALSE));
+    EXPECT_EQ(1u, Phones().size());
+}
+
 // A recipient given by a host name is looked up off the window thread: while the name server
 // keeps the answer back the progress window is served (its Cancel stays alive), and the answer
 // then connects as a dotted address does.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,9 @@ public:
     void BeginRecipient(LPCTSTR recipient, int parts) override {
         calls.push_back(std::string("row ") + recipient + " " + std::to_string(parts));
     }
-    void ReportPartResult(int code, BOOL last, LPCTSTR) override {
-        calls.push_back("part " + std::to_string(code) + (last ? " last" : ""));
+    void ReportPartResult(int code, BOOL last, LPCTSTR text) override {
+        calls.push_back("part " + std::to_string(code) + (last ? " last" : "") +
+                        (text != nullptr ? std::string(" ") + text : std::string()));
     }
     void StepProgress() override { calls.push_back("step"); }
     void SetFinished() override { calls.push_back("finished"); }
@@ -148,6 +150,36 @@ protected:
         for (const char* n : numbers)
             sms->m_batchList.AddTail(CNameCodeString("", n).m_str);
         return sms;
+    }
+    // A batch to 甲 at the number, then to 乙 without a number and to a row with neither.
+    _CSms* PendingBatchWithoutNumbers(const char* content, const char* number, int kind) {
+        _CSms* sms = Pending(content, "");
+        sms->m_bBatch = TRUE;
+        sms->m_nKind = kind;
+        for (const CNameCodeString& party : {_CSms::MakeRecipient("甲", number),
+                                             _CSms::MakeRecipient("乙", ""),
+                                             _CSms::MakeRecipient("", "")})
+            sms->m_batchList.AddTail(party.m_str);
+        return sms;
+    }
+    // The lines of the progress window from the first row on.
+    std::vector<std::string> Rows() const {
+        const auto& calls = host.progress.calls;
+        auto first = std::find_if(calls.begin(), calls.end(),
+                                  [](const std::string& c) { return c.rfind("row ", 0) == 0; });
+        return std::vector<std::string>(first, calls.end());
+    }
+    // What a batch from PendingBatchWithoutNumbers leaves waiting: a copy to the two without a
+    // number. Answers their stored entries.
+    std::vector<std::string> WaitingInOutbox() {
+        std::vector<std::string> out;
+        for (POSITION pos = Box(1).GetFirstSmsPosition(); pos;) {
+            const _CSms* sms = Box(1).GetNextSms(pos);
+            EXPECT_EQ(_CSms::STATE_PENDING, sms->GetState());
+            for (POSITION e = sms->m_batchList.GetHeadPosition(); e;)
+                out.push_back(sms->m_batchList.GetNext(e).GetString());
+        }
+        return out;
     }
     // Sends one message in a run of its own and files it.
     int SendOne(_CSms*& sms) {

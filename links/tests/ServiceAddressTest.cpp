@@ -78,9 +78,16 @@ TEST_F(ServiceAddressTest, StandInAnswersThePagesOfTheServiceAtTheConfiguredAddr
         bool post;
         int code;
         const char* reply;
+        const char* form = "\r\nN=n";
     };
     const Case cases[] = {
         {"ecard/sms/sendsms.asp", true, 0, "0#短信已提交"},
+        {"ecard/sms/sendsms.asp", true, 0, "0#短信已提交", "\r\nN=n&Phone=13912345678&Content=a"},
+        {"ecard/sms/sendsms.asp", true, 0, "0#短信已提交", "\r\nN=n&Phone=%2b8613912345678"},
+        // No number, or a name where the number goes: the gateway refuses to send.
+        {"ecard/sms/sendsms.asp", true, 0, "10#接收方手机号码不正确", "\r\nN=n&Phone=&Content=a"},
+        {"ecard/sms/sendsms.asp", true, 0, "10#接收方手机号码不正确", "\r\nN=n&Phone=%c0%ee%cb%c4"},
+        {"ecard/sms/sendsms.asp", true, 0, "10#接收方手机号码不正确", "\r\nN=n&Phone=%2b"},
         {"ecard/sms/incoming.asp", true, 0, "0"},
         {"sms/user/sendcheckcode.asp", true, 0, "0#校验码已发送到您的手机"},
         {"sms/user/checkcode.asp", true, 0, "0#校验码正确"},
@@ -93,9 +100,9 @@ TEST_F(ServiceAddressTest, StandInAnswersThePagesOfTheServiceAtTheConfiguredAddr
         {"no/such/page.asp", true, 2, "before"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.page);
+        SCOPED_TRACE(std::string(c.page) + " " + c.form);
         CString reply("before");
-        int code = c.post ? HttpPostForm(GetServiceUrl(c.page), "\r\nN=n", reply)
+        int code = c.post ? HttpPostForm(GetServiceUrl(c.page), c.form, reply)
                           : HttpFetchText(GetServiceUrl(c.page), GetHttpAgentName(), reply);
         EXPECT_EQ(c.code, code);
         EXPECT_STREQ(c.reply, reply);

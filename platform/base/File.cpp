@@ -143,6 +143,24 @@ int OpenRegularOsFile(const std::string& osPath, int flags) {
     return -1;
 }
 
+CString DescribeIrregularFile(LPCTSTR lpszPath) {
+    const std::string osPath = OsPathFromProgramPath(lpszPath);
+    struct stat st;
+    if (::stat(osPath.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return CString();
+    const char* kind = S_ISFIFO(st.st_mode)                         ? "命名管道"
+                       : S_ISSOCK(st.st_mode)                        ? "套接字"
+                       : S_ISDIR(st.st_mode)                         ? "文件夹"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "设备"
+                                                                     : "特殊文件";
+    struct stat linkSt;
+    const bool linked = ::lstat(osPath.c_str(), &linkSt) == 0 && S_ISLNK(linkSt.st_mode);
+    CString text;
+    text.Format(linked ? "%s 指向的不是普通文件，而是一个%s。" : "%s 不是普通文件，而是一个%s。",
+                (LPCTSTR)DisplayPathFromProgramPath(lpszPath), kind);
+    return text;
+}
+
 namespace {
 
 CString NameOf(const CString& path) {

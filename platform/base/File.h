@@ -144,6 +144,12 @@ private:
 // (close-on-exec, blocking) or -1 with errno set.
 int OpenRegularOsFile(const std::string& osPath, int flags);
 
+// When the path (in the program's form) names something other than a regular file, through any
+// links, the sentence that says what it is, with the path as the system shows it:
+// "<path> 不是普通文件，而是一个命名管道。", or "<path> 指向的不是普通文件，…" for a link; empty for a
+// regular file, a free name or a name that cannot be looked at. Nothing is opened to find out.
+CString DescribeIrregularFile(LPCTSTR lpszPath);
+
 // A file in memory that grows by blocks of nGrowBytes. Memory is malloc'ed, so a block taken with
 // Detach is released with free().
 class CMemFile : public CFile {

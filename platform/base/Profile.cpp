@@ -15,6 +15,7 @@
 
 #include "platform/base/Document.h"
 #include "platform/base/Exception.h"
+#include "platform/base/File.h"
 #include "platform/base/Gbk.h"
 #include "platform/base/ModuleDir.h"
 #include "platform/base/OsPath.h"
@@ -330,35 +331,15 @@ bool g_lastSaveWentThrough = false; // a save of this run went through, and no l
 std::string g_untoldFailure;
 bool g_holdFailures = false; // the text waits until HoldFailureMessages(FALSE)
 
-// What kind of thing `st` is, for a message, when it is not a regular file.
-const char* IrregularKindOf(const struct stat& st) {
-    if (S_ISFIFO(st.st_mode))
-        return "命名管道";
-    if (S_ISSOCK(st.st_mode))
-        return "套接字";
-    if (S_ISDIR(st.st_mode))
-        return "文件夹";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return "设备";
-    return nullptr;
-}
-
 void NoteSaveFailure(CException* e) {
     if (g_failureTold)
         return;
     g_failureTold = true;
     const fs::path file = StoreFile();
     const CString shown = DisplayPathFromProgramPath(ProgramPathFromOsPath(file.string()));
-    CString why;
-    struct stat st, linkSt;
-    const char* kind = ::stat(file.c_str(), &st) == 0 ? IrregularKindOf(st) : nullptr;
-    if (kind != nullptr) {
-        const bool linked = ::lstat(file.c_str(), &linkSt) == 0 && S_ISLNK(linkSt.st_mode);
-        why.Format(linked ? "%s 指向的不是普通文件，而是一个%s。" : "%s 不是普通文件，而是一个%s。",
-                   (LPCTSTR)shown, kind);
-    } else if (e != nullptr) {
+    CString why = DescribeIrregularFile(ProgramPathFromOsPath(file.string()));
+    if (why.IsEmpty() && e != nullptr)
         why = e->GetErrorMessage();
-    }
     if (why.IsEmpty())
         why.Format("无法写入 %s。", (LPCTSTR)shown);
     g_untoldFailure = std::string("设置没有保存：\n") + (LPCTSTR)why +

@@ -943,7 +943,8 @@ void CEditSmsForm::ExchangeSms(_CSms* pSms, BOOL bStore) {
         pSms->m_batchList.RemoveAll();
         for (int i = 0; i < m_batchList.GetItemCount(); ++i)
             pSms->m_batchList.AddTail(
-                CNameCodeString(m_batchList.GetItemText(i, 0), m_batchList.GetItemText(i, 1)).m_str);
+                _CSms::MakeRecipient(m_batchList.GetItemText(i, 0), m_batchList.GetItemText(i, 1))
+                    .m_str);
         // One row is one recipient: the message goes as a single one.
         if (pSms->m_bBatch && pSms->m_batchList.GetCount() == 1) {
             pSms->m_recipient = CNameCodeString(pSms->m_batchList.GetHead());
@@ -1143,24 +1144,25 @@ std::function<std::unique_ptr<CStdioFile>()>& CEditSmsForm::RecipientFileMaker()
 void CEditSmsForm::ImportRecipients(const CString& strPath, const CString& strFileName) {
     std::unique_ptr<CStdioFile> file =
         RecipientFileMaker() ? RecipientFileMaker()() : std::make_unique<CStdioFile>();
-    // What the file system says (no such file, access denied: a pipe or a folder is refused as
-    // that too), so that the user knows why nothing came.
-    auto refuse = [](const CException& e, const char* what) {
+    // Why nothing came, so that the user can do something about it.
+    auto refuse = [](const char* what, const CString& why) {
         CString text;
-        text.Format("%s，没有导入任何收信人，收信人列表没有改变。\n%s", what,
-                    e.GetErrorMessage().GetString());
+        text.Format("%s，没有导入任何收信人，收信人列表没有改变。\n%s", what, why.GetString());
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     };
     CFileException openError;
     if (!file->Open(strPath, CFile::modeRead | CFile::shareDenyWrite, &openError)) {
-        refuse(openError, "无法打开所选的文件");
+        // A pipe, a folder or a device is refused without being opened, and the file system's
+        // word for that is "access denied": what the name is says more.
+        const CString irregular = DescribeIrregularFile(strPath);
+        refuse("无法打开所选的文件", irregular.IsEmpty() ? openError.GetErrorMessage() : irregular);
         return;
     }
     ULONGLONG nLength = 0;
     try {
         nLength = file->GetLength();
     } catch (CException* e) {
-        refuse(*e, "无法读取所选的文件");
+        refuse("无法读取所选的文件", e->GetErrorMessage());
         e->Delete();
         return;
     }

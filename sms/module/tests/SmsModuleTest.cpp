@@ -9,6 +9,7 @@
 #include "sms/ui/DlgEditSms.h"
 #include "sms/ui/DlgMessageBank.h"
 #include "sms/ui/EditSmsForm.h"
+#include "links/ui/DlgSendSmsProgress.h"
 #include "testsupport/NetTestEnv.h"
 
 #include <QTest>
@@ -97,8 +98,24 @@ struct WalkBook {
 
 class SmsProgramWalkTest : public SmsModuleTest {
 protected:
-    WalkBook Start() {
+    // The program started with the book open and its root expanded; doc stays null when any
+    // step failed.
+    WalkBook Open(CSmsDoc& book) {
         WalkBook w;
+        const CString path = (dir.str() + "/walk.sms").c_str();
+        EXPECT_TRUE(book.OnSaveDocument(path));
+        w.app = ContactsProgramTest::Start();
+        if (!w.app)
+            return w;
+        w.frame = w.app->GetMainFrame();
+        w.tree = module.GetTree();
+        if (w.tree == nullptr || w.frame->OpenFileByExtension(path) == nullptr)
+            return w;
+        w.doc = static_cast<CSmsDoc*>(w.tree->GetFileAt(0)->pDoc);
+        w.tree->GetTreeCtrl().Expand(w.tree->GetFileAt(0)->hItem, TVE_EXPAND);
+        return w;
+    }
+    WalkBook Start() {
         CSmsDoc book;
         book.GetRootGroup().SetName("我的通讯录");
         auto* family = new _CGroup("家人");
@@ -118,18 +135,10 @@ protected:
         college->AddContent(yi);
         // A link to 王芳 among the college friends: its row carries the link overlay.
         college->AddContent(static_cast<_CPerson*>(fang->CreateVirtualCopy()), FALSE);
-        const CString path = (dir.str() + "/walk.sms").c_str();
-        EXPECT_TRUE(book.OnSaveDocument(path));
-        w.app = ContactsProgramTest::Start();
-        if (!w.app)
+        WalkBook w = Open(book);
+        if (w.doc == nullptr)
             return w;
-        w.frame = w.app->GetMainFrame();
-        w.tree = module.GetTree();
-        if (w.tree == nullptr || w.frame->OpenFileByExtension(path) == nullptr)
-            return w;
-        w.doc = static_cast<CSmsDoc*>(w.tree->GetFileAt(0)->pDoc);
         CGroup& root = w.doc->GetRootGroup();
-        w.tree->GetTreeCtrl().Expand(w.tree->GetFileAt(0)->hItem, TVE_EXPAND);
         w.classmates = dynamic_cast<_CGroup*>(root.FindByName("同学", TRUE, FALSE, TRUE));
         auto* fam = dynamic_cast<_CGroup*>(root.FindByName("家人", TRUE, FALSE, TRUE));
         if (fam != nullptr)
@@ -137,6 +146,23 @@ protected:
         w.person = fam != nullptr ? dynamic_cast<_CPerson*>(fam->FindByName("王芳", FALSE, TRUE, TRUE))
                                   : nullptr;
         return w;
+    }
+    // 写短信 on the contact in the tree's messages mode: the compose form it opens.
+    CEditSmsForm* WriteTo(WalkBook& w, _CPerson* person) {
+        w.tree->SetMode(CLeftView::ModeMessages);
+        w.tree->GetTreeCtrl().SelectItem((HTREEITEM)person->GetTreeItem());
+        Pump();
+        w.frame->SendMessage(WM_COMMAND, CLeftView::ID_WRITE_SMS);
+        Pump();
+        return dynamic_cast<CEditSmsForm*>(w.frame->GetRightPane()->GetCurrentWnd());
+    }
+    // The group dragged from the tree onto the middle of the form's batch list.
+    void DragOntoBatchList(WalkBook& w, _CGroup* group, CEditSmsForm* form) {
+        CRect list;
+        form->GetBatchList().GetWindowRect(&list);
+        form->ScreenToClient(&list);
+        DragOnto(w.tree, (HTREEITEM)group->GetTreeItem(), form, list.CenterPoint());
+        Pump();
     }
     // A real mouse drag of the tree item onto the point of the form, with Ctrl held.
     void DragOnto(CLeftView* tree, HTREEITEM item, CWnd* target, CPoint targetPoint) {
@@ -164,20 +190,11 @@ TEST_F(SmsProgramWalkTest, ABatchMessageIsWrittenFromTheTreeTheGeneratorAndThePh
     WalkBook w = Start();
     ASSERT_NE(w.person, nullptr);
     ASSERT_NE(w.classmates, nullptr);
-    w.tree->SetMode(CLeftView::ModeMessages);
-    w.tree->GetTreeCtrl().SelectItem((HTREEITEM)w.person->GetTreeItem());
-    Pump();
-    w.frame->SendMessage(WM_COMMAND, CLeftView::ID_WRITE_SMS);
-    Pump();
-    auto* form = dynamic_cast<CEditSmsForm*>(w.frame->GetRightPane()->GetCurrentWnd());
+    CEditSmsForm* form = WriteTo(w, w.person);
     ASSERT_NE(form, nullptr);
 
     // The classmates with Ctrl: the sub-group's contact comes along.
-    CRect list;
-    form->GetBatchList().GetWindowRect(&list);
-    form->ScreenToClient(&list);
-    DragOnto(w.tree, (HTREEITEM)w.classmates->GetTreeItem(), form, list.CenterPoint());
-    Pump();
+    DragOntoBatchList(w, w.classmates, form);
     ASSERT_EQ(3, form->GetRowCount());
     EXPECT_EQ(form->GetBatchList().GetItemText(1, 0), "乙");
     EXPECT_EQ(form->GetBatchList().GetItemText(2, 0), "王芳");
@@ -232,6 +249,100 @@ TEST_F(SmsProgramWalkTest, ABatchMessageIsWrittenFromTheTreeTheGeneratorAndThePh
     EXPECT_EQ(sms->m_strContent, phrase);
     EXPECT_EQ(w.tree->GetViewMode(), CLeftView::ViewModeNormal);
     EXPECT_TRUE(w.doc->IsModified());
+    answers = {IDNO};
+    Exit(*w.app);
+}
+
+// A group of five of whom two have a mobile number, dragged onto the batch list and sent to all:
+// only the two numbers reach the gateway; the three rows without one say so and are not sent,
+// and the copy left in the outbox holds them, waiting, while the two are filed as sent.
+TEST_F(SmsProgramWalkTest, AGroupSendLeavesTheContactsWithoutANumberUnsentAndSaysSo) {
+    CSmsDoc book;
+    book.GetRootGroup().SetName("我的通讯录");
+    auto* colleagues = new _CGroup("同事");
+    book.GetRootGroup().AddSubgroup(colleagues);
+    const struct {
+        const char* name;
+        const char* mobile;
+    } people[] = {{"安", "13711111111"}, {"白", nullptr}, {"陈", "13733333333"},
+                  {"丁", nullptr},       {"方", nullptr}}; // in the tree's order
+    for (const auto& p : people) {
+        auto* person = new _CPerson(p.name);
+        if (p.mobile != nullptr)
+            person->GetInfo().m_personal.mobiles.AddTail(CXString(CString(p.mobile)));
+        colleagues->AddContent(person);
+    }
+    WalkBook w = Open(book);
+    ASSERT_NE(w.doc, nullptr);
+    auto* group = dynamic_cast<_CGroup*>(w.doc->GetRootGroup().FindByName("同事", TRUE, FALSE, TRUE));
+    ASSERT_NE(group, nullptr);
+    w.tree->GetTreeCtrl().Expand((HTREEITEM)group->GetTreeItem(), TVE_EXPAND);
+    auto* first = dynamic_cast<_CPerson*>(group->FindByName("安", FALSE, TRUE, TRUE));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(SetServiceBaseAddress(server.BaseAddress().c_str()));
+    w.app->GetCommHost().SetActiveSender(&account);
+
+    // 写短信 on 安, the whole group dragged onto the batch list, 群发, a text, 发送.
+    CEditSmsForm* form = WriteTo(w, first);
+    ASSERT_NE(form, nullptr);
+    DragOntoBatchList(w, group, form);
+    ASSERT_EQ(5, form->GetRowCount());
+    EXPECT_EQ(form->GetBatchList().GetItemText(1, 0), "白");
+    EXPECT_EQ(form->GetBatchList().GetItemText(1, 1), "");
+    QTest::mouseClick(form->GetDlgItem(CEditSmsForm::IDC_RADIO_BATCH)->GetWidget(), Qt::LeftButton);
+    ASSERT_TRUE(form->IsDlgButtonChecked(CEditSmsForm::IDC_RADIO_BATCH));
+    CWnd* text = form->GetDlgItem(CEditSmsForm::IDC_TEXT);
+    text->SetFocus();
+    QTest::keyClicks(text->GetWidget(), "meeting at 3");
+    Pump();
+    w.frame->SendMessage(WM_COMMAND, CEditSmsForm::ID_SEND);
+    Pump();
+
+    // The gateway heard of the two numbers only.
+    std::vector<std::string> phones;
+    for (const auto& r : server.Requests())
+        if (r.page == "ecard/sms/sendsms.asp") {
+            const size_t at = r.body.find("&Phone=") + 7;
+            phones.push_back(r.body.substr(at, r.body.find('&', at) - at));
+        }
+    EXPECT_EQ(phones, (std::vector<std::string>{"13711111111", "13733333333"}));
+
+    // Each row says what became of its recipient; the last one, too, says it was not sent.
+    auto* progress = dynamic_cast<CDlgSendSmsProgress*>(w.app->GetCommDevice().GetProgress());
+    ASSERT_NE(progress, nullptr);
+    CListCtrl& rows = progress->GetList();
+    ASSERT_EQ(5, rows.GetItemCount());
+    const char* const expected[][3] = {
+        {"安<13711111111>", "1", "全部成功发送 :)"}, {"白", "0", "没有手机号码，未发送"},
+        {"陈<13733333333>", "1", "全部成功发送 :)"}, {"丁", "0", "没有手机号码，未发送"},
+        {"方", "0", "没有手机号码，未发送"},
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows.GetItemText(i, CDlgSendSmsProgress::COL_RECIPIENT), expected[i][0]);
+        EXPECT_EQ(rows.GetItemText(i, CDlgSendSmsProgress::COL_SENT), expected[i][1]);
+        EXPECT_EQ(rows.GetItemText(i, CDlgSendSmsProgress::COL_NOTE), expected[i][2]);
+    }
+    progress->SaveScreenshot(ScreenPath("sms-send-progress-no-number").c_str());
+
+    // The two went to the sent box; the copy for the other three waits in the outbox.
+    auto entries = [](_CSmsBox& box) {
+        std::vector<std::string> out;
+        for (POSITION pos = box.GetFirstSmsPosition(); pos != nullptr;) {
+            const _CSms* sms = box.GetNextSms(pos);
+            std::string line = std::to_string(sms->GetState()) + ":";
+            for (POSITION e = sms->m_batchList.GetHeadPosition(); e != nullptr;) {
+                const CNameCodeString party(sms->m_batchList.GetNext(e));
+                line += std::string(party.GetName()) + "<" + party.GetCode().GetString() + ">";
+            }
+            out.push_back(line);
+        }
+        return out;
+    };
+    EXPECT_EQ(entries(*first->GetSmsBox(1)), (std::vector<std::string>{"2:白<>丁<>方<>"}));
+    EXPECT_EQ(entries(*first->GetSmsBox(2)),
+              (std::vector<std::string>{"3:安<13711111111>陈<13733333333>"}));
+    w.app->GetCommHost().SetActiveSender(nullptr);
     answers = {IDNO};
     Exit(*w.app);
 }

@@ -19,10 +19,15 @@
 
 #include <cstdio>
 #include <fstream>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -417,8 +422,47 @@ TEST_F(ComposeFormTest, ImportingRecipientsRefusesAFileOverTheBoundsAndAddsNothi
     form->GetBatchList().DeleteAllItems();
 }
 
+// Lets a reader that waits on a pipe go, once the work that should never have waited there has
+// taken far too long: the test then fails instead of hanging. Finish says whether it had to.
+class PipeRelease {
+public:
+    explicit PipeRelease(std::string path)
+        : m_thread([this, path] {
+              std::unique_lock<std::mutex> lock(m_lock);
+              if (m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_finished; }))
+                  return;
+              m_released = true;
+              // A writer that comes and goes: the reader's open returns, its read meets the end.
+              while (!m_changed.wait_for(lock, std::chrono::milliseconds(200),
+                                         [this] { return m_finished; })) {
+                  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (fd >= 0)
+                      ::close(fd);
+              }
+          }) {}
+    ~PipeRelease() { Finish(); }
+    bool Finish() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_finished = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_released;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_finished = false;
+    bool m_released = false;
+    std::thread m_thread;
+};
+
 // A file the import cannot open (a pipe, one the user may not read) or that fails part-way through
-// its reading is named in a message, and the list is left as it was.
+// its reading is named in a message that says why, and the list is left as it was. A pipe is
+// named for what it is, without waiting for anyone to write to it.
 TEST_F(ComposeFormTest, AFileThatCannotBeOpenedOrReadIsReportedAndTheListStaysAsItWas) {
     // Reads a few lines of the file, then meets an I/O error.
     class FailingFile : public CStdioFile {
@@ -453,16 +497,24 @@ TEST_F(ComposeFormTest, AFileThatCannotBeOpenedOrReadIsReportedAndTheListStaysAs
         const char* what;
         std::function<bool(const std::string&)> make;
         const char* reason;
+        const char* why; // what the message says of the file
+        bool pipe = false;
         bool asAnotherUser = false;
     } cases[] = {
         {"a pipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
-         "无法打开所选的文件"},
+         "无法打开所选的文件", "不是普通文件，而是一个命名管道。", true},
+        {"a link to a pipe",
+         [](const std::string& p) {
+             return ::mkfifo((p + ".fifo").c_str(), 0600) == 0 &&
+                    ::symlink((p + ".fifo").c_str(), p.c_str()) == 0;
+         },
+         "无法打开所选的文件", "指向的不是普通文件，而是一个命名管道。", true},
         {"no permission",
          [&](const std::string& p) {
              std::ofstream(p, std::ios::binary) << rows;
              return ::chmod(p.c_str(), 0) == 0;
          },
-         "无法打开所选的文件", true},
+         "无法打开所选的文件", "拒绝访问", false, true},
         {"a read error part-way",
          [&](const std::string& p) {
              std::ofstream(p, std::ios::binary) << rows;
@@ -471,7 +523,7 @@ TEST_F(ComposeFormTest, AFileThatCannotBeOpenedOrReadIsReportedAndTheListStaysAs
              };
              return true;
          },
-         "读取所选的文件时出错"},
+         "读取所选的文件时出错", "硬件 I/O 错误"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -482,15 +534,23 @@ TEST_F(ComposeFormTest, AFileThatCannotBeOpenedOrReadIsReportedAndTheListStaysAs
             d.EndDialog(IDOK);
         };
         shown.clear();
+        std::optional<PipeRelease> release;
+        if (c.pipe)
+            release.emplace(path);
         {
             std::optional<AsAnotherUser> user;
             if (c.asAnotherUser)
                 user.emplace();
             form->SendMessage(WM_COMMAND, CEditSmsForm::ID_IMPORT_RECIPIENTS);
         }
+        if (release)
+            EXPECT_FALSE(release->Finish()) << "the import waited for someone to write to the pipe";
         CEditSmsForm::RecipientFileMaker() = nullptr;
         ASSERT_EQ(1u, shown.size());
         EXPECT_EQ(0, shown[0].text.Find(c.reason)) << shown[0].text.GetString();
+        EXPECT_NE(-1, shown[0].text.Find(c.why)) << shown[0].text.GetString();
+        if (c.pipe)
+            EXPECT_EQ(-1, shown[0].text.Find("拒绝访问")) << shown[0].text.GetString();
         EXPECT_NE(-1, shown[0].text.Find("收信人列表没有改变")) << shown[0].text.GetString();
         EXPECT_NE(-1, shown[0].text.Find(path.c_str())) << shown[0].text.GetString();
         ASSERT_EQ(1, form->GetRowCount());

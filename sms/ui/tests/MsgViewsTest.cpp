@@ -150,7 +150,7 @@ TEST_F(MsgViewsTest, HeaderClicksSortDescendingThenAscendingAndNoneRestoresInser
     FillOutbox();
     Show(Box(1));
     list->SortByColumn(7);
-    EXPECT_EQ(Column(7), (std::vector<std::string>{"5", "3", "1"}));
+    ASSERT_EQ(Column(7), (std::vector<std::string>{"5", "3", "1"}));
     EXPECT_EQ(Str(L().GetHeaderCtrl() != nullptr ? [&] {
                   LVCOLUMN c{};
                   char buf[64] = {};
@@ -164,6 +164,7 @@ TEST_F(MsgViewsTest, HeaderClicksSortDescendingThenAscendingAndNoneRestoresInser
               "大小  ");
     EXPECT_FALSE(list->IsSortAscending());
     // The arrow points down while descending, up while ascending, as in the contact list.
+    ASSERT_NE(L().GetHeaderCtrl(), nullptr);
     CHeaderCtrl& header = *L().GetHeaderCtrl();
     EXPECT_EQ(HeaderArrowDirection(header, 7), -1);
     list->SortByColumn(7);
@@ -447,7 +448,7 @@ TEST_F(MsgViewsTest, ABoxThatChangesRefillsTheListSoNoRowOutlivesItsMessage) {
     Focus(0);
     ASSERT_NE(doc.GetCurrentMessageObject(), nullptr);
     Box(1).DeleteAllSms();
-    EXPECT_EQ(doc.GetCurrentMessageObject(), nullptr);
+    ASSERT_EQ(doc.GetCurrentMessageObject(), nullptr) << "the views would read a freed message";
     doc.UpdateAllViews(nullptr);
     EXPECT_EQ(L().GetItemCount(), 0);
     SetDocCurrentBox(&doc, nullptr);
