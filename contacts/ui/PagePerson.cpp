@@ -49,6 +49,21 @@ const CString& InvalidDateFormat() {
     return format;
 }
 constexpr UINT kReferenceItem = 1125;
+// Posted to say why digits typed over the birthday's text were not kept: the box comes once the
+// focus has gone where the user sent it.
+constexpr UINT WM_TELL_TYPED_BIRTHDAY = WM_APP + 0x151;
+
+// The date the picker holds beneath a birthday it shows as text, where the fields typed over the
+// text start from and the drop-down calendar opens: a solar birthday's month and day without its
+// year in the latest year up to this one that has them (29 February), else today.
+CDate HeldDate(const CBirthday& birthday) {
+    const CDate today = CDate::GetToday(TRUE);
+    if (birthday.IsValid() && !birthday.IsLunarMonthDay())
+        for (int year = today.GetYear(); year > today.GetYear() - 8; --year)
+            if (CDate::IsValidDate(year, birthday.GetMonth(), birthday.GetDay()))
+                return CDate(year, birthday.GetMonth(), birthday.GetDay());
+    return today;
+}
 
 } // namespace
 
@@ -198,6 +213,10 @@ void CDlgBirthday::OnOK() {
 }
 
 // ---- CPagePerson --------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CPagePerson, CMultiValuePage)
+ON_MESSAGE(WM_TELL_TYPED_BIRTHDAY, &CPagePerson::OnTellTypedBirthday)
+END_MESSAGE_MAP()
 
 CPagePerson::CPagePerson() : CMultiValuePage(IDD, 0) {
     m_pFieldJumps = kPersonJumps;
@@ -391,11 +410,16 @@ void CPagePerson::RefreshBirthday() {
         m_birthday.GetSystemTime(&st);
         m_wndPicker.SetTime(&st);
         m_wndPicker.SetFormat(nullptr);
-    } else if (m_birthday.IsValid()) {
-        m_birthday.GetText(text, m_birthday.IsLunarMonthDay());
-        m_wndPicker.SetFormat(text);
     } else {
-        m_birthday.GetDateText(text);
+        // Shown as text; the date held beneath it is the birthday's own, not the one of the
+        // contact shown before.
+        SYSTEMTIME st{};
+        HeldDate(m_birthday).GetSystemTime(&st);
+        m_wndPicker.SetTime(&st);
+        if (m_birthday.IsValid())
+            m_birthday.GetText(text, m_birthday.IsLunarMonthDay());
+        else
+            m_birthday.GetDateText(text);
         m_wndPicker.SetFormat(text);
     }
     ShowForm(m_birthday.IsShowLunar() ? 1 : 0);
@@ -490,6 +514,12 @@ BOOL CPagePerson::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
                 *pResult = 0;
             return TRUE;
         }
+        if (hdr->code == DTN_TYPEDPART) {
+            KeepTypedBirthday(*reinterpret_cast<NMDATETIMETYPEDPART*>(lParam));
+            if (pResult)
+                *pResult = 0;
+            return TRUE;
+        }
         if (hdr->code == DTN_DATETIMECHANGE) {
             auto* nm = reinterpret_cast<NMDATETIMECHANGE*>(lParam);
             SetChanged(TRUE);
@@ -514,6 +544,56 @@ BOOL CPagePerson::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
         }
     }
     return CMultiValuePage::OnNotify(wParam, lParam, pResult);
+}
+
+void CPagePerson::KeepTypedBirthday(const NMDATETIMETYPEDPART& typed) {
+    // The picker shows text only for a birthday without its year (its month and day are its
+    // own) or for none at all; the fields typed take the place of the birthday's own.
+    const BOOL bOwn = m_birthday.IsValid();
+    const BOOL bLunar = bOwn && m_birthday.IsLunarMonthDay();
+    const BOOL bYear = (typed.dwFields & DTF_YEAR) != 0;
+    const BOOL bMonth = (typed.dwFields & DTF_MONTH) != 0, bDay = (typed.dwFields & DTF_DAY) != 0;
+    const int year = bYear ? typed.st.wYear : -1;
+    const int month = bMonth ? typed.st.wMonth : bOwn ? m_birthday.GetMonth() : 0;
+    const int day = bDay ? typed.st.wDay : bOwn ? m_birthday.GetDay() : 0;
+    CString why;
+    if (typed.dwUnfinished & DTF_YEAR) {
+        why = "生日没有改：输入的年份不完整，年份要写四位数，如1990。";
+    } else if (typed.dwUnfinished) {
+        why = "生日没有改：输入的日期不完整。";
+    } else if (!month || !day) {
+        const char* missing = !month ? (!day ? "月和日" : "月") : "日";
+        why.Format("生日没有改：输入的日期还缺少%s。请输入完整的日期，如1990-12-13。", missing);
+    } else if (bLunar && (bMonth || bDay)) {
+        why = "生日没有改：这是农历生日，它的月和日请用“生日”按钮修改。";
+    } else {
+        CBirthday kept = m_birthday;
+        CString strError;
+        if (!kept.SetBirthday(year, month, day, m_birthday.IsLeapMonth(), !bLunar, &strError)) {
+            if (!strError.IsEmpty())
+                why = "生日没有改：" + strError;
+            else if (year == -1)
+                why.Format("生日没有改：没有%d月%d日。", month, day);
+            else
+                why.Format("生日没有改：%d年%d月没有%d日。", year, month, day);
+        } else if (!(kept == m_birthday)) {
+            m_birthday = kept;
+            RefreshBirthday();
+            SetChanged(TRUE);
+        }
+    }
+    if (!why.IsEmpty()) {
+        m_strTypedNotKept = why;
+        PostMessage(WM_TELL_TYPED_BIRTHDAY);
+    }
+}
+
+LRESULT CPagePerson::OnTellTypedBirthday(WPARAM, LPARAM) {
+    const CString why = m_strTypedNotKept;
+    m_strTypedNotKept.Empty();
+    if (!why.IsEmpty())
+        AfxMessageBox(why, MB_ICONEXCLAMATION);
+    return 0;
 }
 
 void CPagePerson::LayoutPage() {

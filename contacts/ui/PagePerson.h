@@ -118,6 +118,10 @@ protected:
 
 private:
     void RefreshBirthday();
+    // Digits typed over the birthday's text without a whole date (DTN_TYPEDPART): kept over the
+    // birthday's own month and day, or the user is told why not.
+    void KeepTypedBirthday(const NMDATETIMETYPEDPART& typed);
+    LRESULT OnTellTypedBirthday(WPARAM wParam, LPARAM lParam);
     void RefreshSigns();
     void ShowForm(int nForm);
     void ShowSexIcon();
@@ -133,5 +137,8 @@ private:
     int m_nPicture = 0;
     BOOL m_bPictureChosen = FALSE;
     BOOL m_bPickerParsed = FALSE;
+    // Why the digits typed over the birthday's text were not kept, for the box posted to say so.
+    CString m_strTypedNotKept;
     SPersonalBlock m_personal;
+    DECLARE_MESSAGE_MAP()
 };

@@ -137,13 +137,18 @@ struct DateTimeCtrlState {
     bool none = false;
     bool quiet = false;
     // The user started typing digits over the fixed text: its fields are shown for that, and
-    // until every field took a digit the date shown is not the user's (the fields not typed yet
-    // show the date held unseen): no change is told, and the fixed text comes back when the
-    // focus leaves. typedSections gathers the fields that took a digit; heldDate is the date
-    // held when the typing began.
+    // until the digits made a value in every field the date shown is not the user's (the fields
+    // not typed yet show the date held unseen): no change is told, and the fixed text comes back
+    // when the focus leaves. typedSections gathers the fields that took a digit, and
+    // unfinishedSections those of them whose digits made no value ("19" for a year: the field shows
+    // it while the editor keeps the year it had, and puts that back when the field is left);
+    // heldDate is the date held when the typing began.
     bool typingOverText = false;
     int typedSections = 0;
+    int unfinishedSections = 0;
     QDateTime heldDate;
+    // The field the last key, a digit, was typed into (0 after any other key or a click).
+    int digitSection = 0;
     std::unique_ptr<CEdit> userEdit;
     // The editor's key filter; it reads this state, so it goes when the state goes (the editor
     // may live on a little longer).
@@ -189,21 +194,71 @@ struct DateTimeCtrlState {
     void StartTypingOverText() {
         fixedText->hide();
         typingOverText = true;
-        typedSections = 0;
+        typedSections = unfinishedSections = 0;
         heldDate = editor->dateTime();
         editor->setCurrentSectionIndex(0);
         editor->setSelectedSection(editor->sectionAt(0));
     }
+    // The fields of the date and time the editor shows, with the flags they are told by.
+    static constexpr struct {
+        QDateTimeEdit::Section section;
+        DWORD flag;
+    } kFields[] = {{QDateTimeEdit::YearSection, DTF_YEAR},
+                   {QDateTimeEdit::MonthSection, DTF_MONTH},
+                   {QDateTimeEdit::DaySection, DTF_DAY},
+                   {QDateTimeEdit::HourSection, DTF_HOUR},
+                   {QDateTimeEdit::MinuteSection, DTF_MINUTE}};
+    static int FieldValue(const QDateTime& t, QDateTimeEdit::Section section) {
+        switch (section) {
+        case QDateTimeEdit::YearSection:
+            return t.date().year();
+        case QDateTimeEdit::MonthSection:
+            return t.date().month();
+        case QDateTimeEdit::DaySection:
+            return t.date().day();
+        case QDateTimeEdit::HourSection:
+            return t.time().hour();
+        default:
+            return t.time().minute();
+        }
+    }
+    // The field a digit has just gone into, judged by what it shows: a value the editor took,
+    // or digits that make none yet. Judged as each digit lands, since leaving the field puts the
+    // old value back in its place.
+    void JudgeDigitSection() {
+        if (!typingOverText || !digitSection)
+            return;
+        const auto section = static_cast<QDateTimeEdit::Section>(digitSection);
+        bool number = false;
+        const int shown = editor->sectionText(section).toInt(&number);
+        if (number && shown == FieldValue(editor->dateTime(), section))
+            unfinishedSections &= ~digitSection;
+        else
+            unfinishedSections |= digitSection;
+    }
+    // The fields typed into, split into those whose digits made the value the editor holds and
+    // those whose digits made none.
+    void TypedFields(DWORD& taken, DWORD& unfinished) const {
+        taken = unfinished = 0;
+        for (const auto& f : kFields)
+            if (unfinishedSections & f.section)
+                unfinished |= f.flag;
+            else if (typedSections & f.section)
+                taken |= f.flag;
+    }
     bool TypedWhole() const {
-        const int all =
-            (int)editor->displayedSections() &
-            (QDateTimeEdit::YearSection | QDateTimeEdit::MonthSection | QDateTimeEdit::DaySection |
-             QDateTimeEdit::HourSection | QDateTimeEdit::MinuteSection);
-        return all && (typedSections & all) == all;
+        DWORD all = 0, taken = 0, unfinished = 0;
+        for (const auto& f : kFields)
+            if (editor->displayedSections() & f.section)
+                all |= f.flag;
+        TypedFields(taken, unfinished);
+        return all && (taken & all) == all;
     }
     // The focus left while typing over the fixed text. A date typed whole is the user's even
-    // when it is the one the control held (no change told it); anything less is dropped.
-    void EndTypingOverText() {
+    // when it is the one the control held (no change told it); anything less brings the text
+    // back, and what was typed is told to the parent unless the user went on to the drop-down
+    // calendar.
+    void EndTypingOverText(bool toCalendar) {
         if (!typingOverText)
             return;
         if (TypedWhole()) {
@@ -212,12 +267,17 @@ struct DateTimeCtrlState {
             NotifyChange();
             return;
         }
+        NMDATETIMETYPEDPART nm{};
+        TypedFields(nm.dwFields, nm.dwUnfinished);
+        nm.st = ToSystemTime(editor->dateTime());
         typingOverText = false;
         quiet = true;
         editor->setDateTime(heldDate);
         quiet = false;
         if (fixedText)
             fixedText->show();
+        if (!toCalendar && (nm.dwFields || nm.dwUnfinished))
+            AfxSendNotify(self, &nm.nmhdr, DTN_TYPEDPART);
     }
     void NotifyChange() {
         typingOverText = false;
@@ -285,22 +345,24 @@ protected:
         if (d.userEdit)
             return QObject::eventFilter(watched, event);
         if (event->type() == QEvent::FocusOut) {
-            // The drop-down calendar taking the focus ends the typing too: a day picked there
-            // is told as the user's.
-            m_digitSection = 0;
-            d.EndTypingOverText();
+            // The drop-down calendar taking the focus ends the typing too, saying nothing of the
+            // digits: a day picked there is told as the user's.
+            d.digitSection = 0;
+            d.EndTypingOverText(static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason);
             return QObject::eventFilter(watched, event);
         }
         if (d.FixedTextShown())
             return OverFixedText(watched, event);
         if (event->type() == QEvent::KeyPress && FieldKey(static_cast<QKeyEvent*>(event)))
             return true;
+        if (event->type() == QEvent::MouseButtonPress)
+            d.digitSection = 0; // a click into another field puts an unfinished one back
         if (event->type() == QEvent::MouseButtonRelease && watched != d.editor) {
             // A click in a field selects it whole, ready for its digits.
             auto* line = qobject_cast<QLineEdit*>(watched);
             if (line && !line->hasSelectedText() &&
                 static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-                m_digitSection = 0;
+                d.digitSection = 0;
                 d.editor->setSelectedSection(d.editor->currentSection());
             }
         }
@@ -318,12 +380,12 @@ private:
     bool FieldKey(QKeyEvent* key) {
         DateTimeCtrlState& d = *m_state;
         QDateTimeEdit* e = d.editor;
-        const int typedIn = m_digitSection;
-        m_digitSection = 0;
+        const int typedIn = d.digitSection;
+        d.digitSection = 0;
         if (Digit(key) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            m_digitSection = (int)e->currentSection();
+            d.digitSection = (int)e->currentSection();
             if (d.typingOverText)
-                d.typedSections |= m_digitSection;
+                d.typedSections |= d.digitSection;
             return false;
         }
         if (!Plain(key) || (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right))
@@ -377,8 +439,6 @@ private:
     }
 
     DateTimeCtrlState* m_state;
-    // The field the last key, a digit, was typed into (0 after any other key).
-    int m_digitSection = 0;
 };
 
 } // namespace
@@ -411,9 +471,15 @@ void CDateTimeCtrl::OnWidgetCreated() {
     d.SetDisplayFormat(d.StyleFormat());
     d.guard = new PickerInputFilter(&d, d.editor);
     d.editor->installEventFilter(d.guard);
-    if (QLineEdit* line = d.editor->findChild<QLineEdit*>())
+    if (QLineEdit* line = d.editor->findChild<QLineEdit*>()) {
         line->installEventFilter(d.guard);
+        // Each digit typed over the fixed text is judged as it lands: by the change of date it
+        // makes, or by the text alone when it makes no date yet.
+        QObject::connect(line, &QLineEdit::textChanged, d.editor,
+                         [this] { m_dt->JudgeDigitSection(); });
+    }
     QObject::connect(d.editor, &QDateTimeEdit::dateTimeChanged, d.editor, [this] {
+        m_dt->JudgeDigitSection();
         if (m_dt->quiet || (m_dt->typingOverText && !m_dt->TypedWhole()))
             return;
         // A date the user changes is a date again.

@@ -2,7 +2,8 @@
 // (yyyy-M-d, HH:mm, MMMM, dddd, quoted literal text such as '不详'); a change by the user is told
 // with DTN_DATETIMECHANGE, and with DTS_APPCANPARSE the user may type free text (F2) that the
 // parent turns into a time through DTN_USERSTRING. Left and Right go from field to field, and a
-// digit typed over a format of fixed text brings out the fields to be typed into.
+// digit typed over a format of fixed text brings out the fields to be typed into (digits left
+// short of a whole date there are told with DTN_TYPEDPART).
 #pragma once
 
 #include "platform/base/Time.h"
@@ -47,6 +48,30 @@ struct NMDATETIMECHANGE {
     SYSTEMTIME st;
 };
 typedef NMDATETIMECHANGE* LPNMDATETIMECHANGE;
+
+// Our own, for a format of fixed text only ("不详", "12月13日"): the focus left the picker after
+// digits were typed over the text without a whole date coming of them. The picker shows the text
+// again and tells the parent what was typed, which it may make something of (a year typed over a
+// month and day it knows). Not sent when the picker's own drop-down calendar takes the focus:
+// the day picked there is the user's date.
+#define DTN_TYPEDPART (DTN_FIRST2 - 30)
+
+// Fields of a date and time, for NMDATETIMETYPEDPART.
+#define DTF_YEAR 0x01
+#define DTF_MONTH 0x02
+#define DTF_DAY 0x04
+#define DTF_HOUR 0x08
+#define DTF_MINUTE 0x10
+
+struct NMDATETIMETYPEDPART {
+    NMHDR nmhdr;
+    // The fields whose digits made a value, which st holds; st's other fields are those of the
+    // time held beneath the text (which the picker may have moved to a day the month has).
+    DWORD dwFields;
+    // The fields typed into whose digits made no value (a year of two digits).
+    DWORD dwUnfinished;
+    SYSTEMTIME st;
+};
 
 struct NMDATETIMESTRING {
     NMHDR nmhdr;

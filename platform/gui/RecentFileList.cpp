@@ -60,9 +60,50 @@ void CRecentFileList::WriteList() {
 BOOL CRecentFileList::GetDisplayName(CString& strName, int nIndex, LPCTSTR, int, BOOL) const {
     if (nIndex < 0 || nIndex >= m_nSize || m_arrNames[nIndex].IsEmpty())
         return FALSE;
-    // Shown as the system writes it; the entry itself stays as it was stored.
-    strName = AbbreviatePath(DisplayPathFromProgramPath(m_arrNames[nIndex]), m_nMaxDisplayLength);
+    strName = GetDisplayNames()[(size_t)nIndex];
     return TRUE;
+}
+
+std::vector<CString> CRecentFileList::GetDisplayNames() const {
+    // Shown as the system writes them; the entries themselves stay as they were stored.
+    std::vector<CString> paths((size_t)m_nSize), shown((size_t)m_nSize);
+    std::vector<int> room((size_t)m_nSize, m_nMaxDisplayLength);
+    for (size_t i = 0; i < paths.size(); ++i)
+        if (!m_arrNames[i].IsEmpty()) {
+            paths[i] = DisplayPathFromProgramPath(m_arrNames[i]);
+            shown[i] = AbbreviatePath(paths[i], room[i]);
+        }
+    // Two books of one name in folders whose names are long both shrink to "/.../name": every
+    // entry whose text another one shows too is given the room of its next longer form, and
+    // again while texts meet, so that each shows only as much more as sets it apart. An entry
+    // shown whole has nothing more to show.
+    for (;;) {
+        std::vector<bool> alike(shown.size(), false);
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                if (!shown[i].IsEmpty() && shown[i] == shown[j])
+                    alike[i] = alike[j] = true;
+        bool grown = false;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (!alike[i] || shown[i] == paths[i])
+                continue;
+            // The smallest room that shows more: forms only grow with the room, and at the
+            // path's own length it is shown whole.
+            int low = room[i], high = paths[i].GetLength();
+            while (high - low > 1) {
+                const int mid = low + (high - low) / 2;
+                if (AbbreviatePath(paths[i], mid) == shown[i])
+                    low = mid;
+                else
+                    high = mid;
+            }
+            room[i] = high;
+            shown[i] = AbbreviatePath(paths[i], high);
+            grown = true;
+        }
+        if (!grown)
+            return shown;
+    }
 }
 
 CString CRecentFileList::AbbreviatePath(const CString& path, int nMaxLength) {
@@ -105,9 +146,10 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI) {
     // The items of the list, wherever they are, go; the new ones take their place.
     for (int i = 0; i < m_nSize; ++i)
         menu->DeleteMenu(pCmdUI->m_nID + i, MF_BYCOMMAND);
+    const std::vector<CString> names = GetDisplayNames();
     for (int i = 0; i < m_nSize; ++i) {
-        CString name;
-        if (!GetDisplayName(name, i, nullptr, 0))
+        CString name = names[(size_t)i];
+        if (name.IsEmpty())
             break;
         // A '&' in a name must not turn into a mnemonic.
         name.Replace("&", "&&");

@@ -31,9 +31,15 @@ public:
     virtual void ReadList();
     virtual void WriteList();
     // The name shown for an entry, its path as the system writes it shortened by AbbreviatePath
-    // to nMaxDispLen. FALSE for an empty entry.
+    // to nMaxDispLen; when other entries would show the same text, each of them shows as much
+    // more of its path as tells it from the others (see GetDisplayNames). FALSE for an empty
+    // entry.
     virtual BOOL GetDisplayName(CString& strName, int nIndex, LPCTSTR lpszCurDir, int nCurDir,
                                 BOOL bAtLeastName = TRUE) const;
+    // The names of all entries, an empty one for each unused entry. No two look alike unless
+    // their whole paths do: an entry whose shortened name another one shows too is shortened
+    // less, step by step, until none does.
+    std::vector<CString> GetDisplayNames() const;
     // A path of GBK text in at most nMaxLength bytes: whole when it fits, else shortened in the
     // middle to its root, "...", as many of its last folders as fit and the file name
     // ("/.../文档/工作/通讯录.sms"); else the file name alone, else the file name shortened with

@@ -161,6 +161,50 @@ protected:
         return (int)CProfileStore().GetProfileInt("General", entry, -12345);
     }
     static void Command(CWnd* wnd, UINT id) { wnd->SendMessage(WM_COMMAND, id, 0); }
+    // Opens 文件 with Alt+F, as a user does.
+    static QMenu* OpenFileMenu(CMainFrame* frame) {
+        QWidget* top = frame->GetWidget();
+        top->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(top));
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : top;
+        QTest::keyPress(from, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyPress(from, Qt::Key_F, Qt::AltModifier);
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (popup) {
+            QTest::keyRelease(popup, Qt::Key_F, Qt::AltModifier);
+            QTest::keyRelease(popup, Qt::Key_Alt, Qt::NoModifier);
+        }
+        return popup;
+    }
+    // The recent-file items of 文件 as the menu shows them now; a greyed one is marked "(灰)".
+    static std::vector<std::string> RecentItems(CMainFrame* frame) {
+        std::vector<std::string> items;
+        CMenu* file = frame->GetMenu()->GetSubMenu(0);
+        for (int i = 0; i < file->GetMenuItemCount(); ++i) {
+            UINT id = file->GetMenuItemID(i);
+            bool recent = false;
+            for (UINT first : {(UINT)ID_FILE_MRU_FIRST, (UINT)ID_RECENT_SENDER_FIRST,
+                               (UINT)ID_RECENT_NOTE_FIRST, (UINT)ID_RECENT_SCHEDULE_FIRST})
+                recent = recent || (id >= first && id < first + 16);
+            if (!recent)
+                continue;
+            CString text;
+            file->GetMenuString(i, text, MF_BYPOSITION);
+            if (file->GetMenuState(i, MF_BYPOSITION) & MF_GRAYED)
+                text += "(灰)";
+            items.push_back((LPCTSTR)text);
+        }
+        return items;
+    }
+    // Leaves the menu bar and any menu still open.
+    static void CloseMenus(CMainFrame* frame) {
+        if (QWidget* still = QApplication::activePopupWidget())
+            QTest::keyClick(still, Qt::Key_Escape);
+        if (auto* menuBar = frame->GetWidget()->findChild<QMenuBar*>();
+            menuBar && menuBar->hasFocus())
+            QTest::keyClick(menuBar, Qt::Key_Escape);
+        Pump();
+    }
     // The state the frame's update rules give a command.
     struct State {
         BOOL enabled = TRUE; // an item stays enabled unless an update disables it
@@ -474,41 +518,6 @@ TEST_F(MainFrameTest, TheFileMenuListsTheRecentFilesOfTheFolderInFront) {
     CMainFrame* frame = app->GetMainFrame();
     for (const char* path : {"/d/亲友.sms", "/d/旧.sdr", "/d/我的.sdr", "/d/日记.ntp"})
         app->AddToRecentFileList(path);
-    QWidget* top = frame->GetWidget();
-    // Opens 文件 with Alt+F, as a user does.
-    auto openFileMenu = [&]() -> QMenu* {
-        top->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(top));
-        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : top;
-        QTest::keyPress(from, Qt::Key_Alt, Qt::AltModifier);
-        QTest::keyPress(from, Qt::Key_F, Qt::AltModifier);
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (popup) {
-            QTest::keyRelease(popup, Qt::Key_F, Qt::AltModifier);
-            QTest::keyRelease(popup, Qt::Key_Alt, Qt::NoModifier);
-        }
-        return popup;
-    };
-    // The recent-file items of 文件 as the menu shows them now; a greyed one is marked "(灰)".
-    auto recentItems = [&] {
-        std::vector<std::string> items;
-        CMenu* file = frame->GetMenu()->GetSubMenu(0);
-        for (int i = 0; i < file->GetMenuItemCount(); ++i) {
-            UINT id = file->GetMenuItemID(i);
-            bool recent = false;
-            for (UINT first : {(UINT)ID_FILE_MRU_FIRST, (UINT)ID_RECENT_SENDER_FIRST,
-                               (UINT)ID_RECENT_NOTE_FIRST, (UINT)ID_RECENT_SCHEDULE_FIRST})
-                recent = recent || (id >= first && id < first + 16);
-            if (!recent)
-                continue;
-            CString text;
-            file->GetMenuString(i, text, MF_BYPOSITION);
-            if (file->GetMenuState(i, MF_BYPOSITION) & MF_GRAYED)
-                text += "(灰)";
-            items.push_back((LPCTSTR)text);
-        }
-        return items;
-    };
     const struct {
         int folder;
         std::vector<std::string> items;
@@ -529,10 +538,10 @@ TEST_F(MainFrameTest, TheFileMenuListsTheRecentFilesOfTheFolderInFront) {
                           QPoint(rc.CenterPoint().x, rc.CenterPoint().y));
         Pump();
         ASSERT_EQ(bar->GetSelFolder(), r.folder);
-        QMenu* popup = openFileMenu();
+        QMenu* popup = OpenFileMenu(frame);
         ASSERT_NE(popup, nullptr);
         Pump();
-        EXPECT_EQ(recentItems(), r.items);
+        EXPECT_EQ(RecentItems(frame), r.items);
         g_events.clear();
         if (r.opened) {
             QTest::keyClicks(popup, "1");
@@ -543,11 +552,47 @@ TEST_F(MainFrameTest, TheFileMenuListsTheRecentFilesOfTheFolderInFront) {
             Pump();
             EXPECT_TRUE(g_events.empty());
         }
-        if (QWidget* still = QApplication::activePopupWidget())
-            QTest::keyClick(still, Qt::Key_Escape);
-        if (auto* menuBar = top->findChild<QMenuBar*>(); menuBar && menuBar->hasFocus())
-            QTest::keyClick(menuBar, Qt::Key_Escape);
+        CloseMenus(frame);
+    }
+    ASSERT_TRUE(Exit(*app));
+}
+
+// Address books of one name in folders whose names are long would all shrink to
+// "/.../工作通讯录.sms" in the menu's 30 bytes: each shows as much more of its path as tells it
+// from the others, the same after a restart; an entry like no other keeps its 30 bytes. Long
+// names alike in their first bytes show one character more, never half of one.
+TEST_F(MainFrameTest, RecentFilesOfOneNameShowAsMuchOfTheirPathsAsTellsThemApart) {
+    const std::vector<std::string> expected = {
+        "&1 /.../五个字目录a/工作通讯录.sms", // a byte over the bound: its folder sets it apart
+        "&2 一二三四五六七八九十甲乙丙戊...",
+        "&3 一二三四五六七八九十甲乙丙丁...",
+        "&4 /.../五个字目录/工作通讯录.sms", // fills the 30 bytes exactly, like no other
+        "&5 /.../li/项目管理与计划/工作通讯录.sms",
+        "&6 /.../家人和老同学们/工作通讯录.sms",
+        "&7 /.../wang/项目管理与计划/工作通讯录.sms",
+    };
+    auto app = Start();
+    ASSERT_TRUE(app);
+    for (const char* path :
+         {"/d/资料/wang/项目管理与计划/工作通讯录.sms", "/d/wang/家人和老同学们/工作通讯录.sms",
+          "/d/资料/li/项目管理与计划/工作通讯录.sms", "/d/wang/五个字目录/工作通讯录.sms",
+          "/d/一二三四五六七八九十甲乙丙丁.sms", "/d/一二三四五六七八九十甲乙丙戊.sms",
+          "/d/wang/五个字目录a/工作通讯录.sms"})
+        app->AddToRecentFileList(path);
+    for (bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "as added");
+        if (restarted) {
+            ASSERT_TRUE(Exit(*app));
+            app.reset();
+            app = Start();
+            ASSERT_TRUE(app);
+        }
+        CMainFrame* frame = app->GetMainFrame();
+        ASSERT_EQ(frame->GetOutbar()->GetSelFolder(), FolderAddressBook);
+        ASSERT_NE(OpenFileMenu(frame), nullptr);
         Pump();
+        EXPECT_EQ(RecentItems(frame), expected);
+        CloseMenus(frame);
     }
     ASSERT_TRUE(Exit(*app));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QImage>
 #include <QTest>
@@ -25,6 +26,9 @@ using contacts_test::AddValue;
 class PersonPageTest : public GuiTest {
 protected:
     void SetUp() override {
+        // "Today" is 20 June 2025 at noon, far from midnight.
+        CTime::SetNowForTesting(CTime(2025, 6, 20, 12, 0, 0).GetTime());
+        CDate::GetToday(TRUE);
         m_oldBox = AfxSetMessageBoxHook([this](const MessageBoxCall& call) {
             messages.push_back(call.text.GetString());
             return IDOK;
@@ -39,6 +43,8 @@ protected:
         AfxSetModalDialogHook(nullptr);
         AfxSetMessageBoxHook(m_oldBox);
         m_sheet.DestroyWindow();
+        CTime::ResetNowForTesting();
+        CDate::GetToday(TRUE);
     }
     static std::string Bytes(_CPersonInfo& info) { return contacts_test::StoredBytes(info); }
     // Loads the block, stores it over a scrambled copy and answers whether the bytes match.
@@ -106,6 +112,21 @@ protected:
             else
                 QTest::keyClick(focus, k);
         }
+        Pump();
+    }
+    // Shows a contact with this birthday, as the form does when the tree moves to it, with the
+    // focus in the name.
+    void ShowBirthday(const CBirthday& birthday) {
+        _CPersonInfo info;
+        info.m_personal.birthday = birthday;
+        page.ExchangePersonal(info.m_personal, TRUE);
+        page.SetChanged(FALSE);
+        page.GetDlgItem(CPagePerson::IDC_NAME)->SetFocus();
+        Pump();
+    }
+    // Tab from the focus, which moves on.
+    static void LeaveWithTab() {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         Pump();
     }
     bool PickerHasFocus() {
@@ -537,45 +558,47 @@ TEST_F(PersonPageTest, ABirthdayTypedIntoThePickerIsTheDateTyped) {
             }
 }
 
-// Digits typed over "不详" count only as a whole date: left before it is whole they are no
-// birthday and the picker shows "不详" again; a date typed whole is taken even when it is the one
-// the picker held unseen; a day picked in the drop-down calendar after a few digits is taken.
-TEST_F(PersonPageTest, DigitsTypedOverNoBirthdayCountOnlyAsAWholeDate) {
-    _CPersonInfo info;
-    for (const char* keys : {"2", "1999", "1999>1"}) {
-        SCOPED_TRACE(keys);
-        page.ExchangePersonal(info.m_personal, TRUE);
-        page.SetChanged(FALSE);
-        page.GetDlgItem(CPagePerson::IDC_NAME)->SetFocus();
+// Digits typed over "不详" are a birthday only as a whole date: left by Tab before it is whole
+// they are none, the picker shows "不详" again and the user is told what is missing; a date typed
+// whole is taken even when it is the one the picker held unseen (today); a day picked in the
+// drop-down calendar after a few digits is taken, and nothing is said of the digits.
+TEST_F(PersonPageTest, DigitsTypedOverNoBirthdayMakeOneOnlyWholeAndSayWhatIsMissing) {
+    const struct {
+        const char* keys;
+        const char* told;
+    } cases[] = {
+        {"2", "生日没有改：输入的年份不完整，年份要写四位数，如1990。"},
+        {"19>3>28", "生日没有改：输入的年份不完整，年份要写四位数，如1990。"},
+        {"1999", "生日没有改：输入的日期还缺少月和日。请输入完整的日期，如1990-12-13。"},
+        {"1999>1", "生日没有改：输入的日期还缺少日。请输入完整的日期，如1990-12-13。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ShowBirthday(CBirthday());
+        messages.clear();
         ClickPicker();
         ASSERT_TRUE(PickerHasFocus());
-        Type(keys);
-        page.GetDlgItem(CPagePerson::IDC_NAME)->SetFocus();
-        Pump();
+        Type(c.keys);
+        LeaveWithTab();
         EXPECT_STREQ(Picker()->GetText(), "不详");
         EXPECT_FALSE(page.GetWorkingBirthday().IsValid());
         EXPECT_FALSE(page.IsChanged());
+        ASSERT_TRUE(WaitFor([&] { return !messages.empty(); }));
+        EXPECT_EQ(messages, std::vector<std::string>{c.told});
     }
-    page.ExchangePersonal(info.m_personal, TRUE);
-    page.SetChanged(FALSE);
-    SYSTEMTIME held{2005, 3, 0, 7, 0, 0, 0, 0}; // typed digit by digit, it never changes
-    ASSERT_TRUE(Picker()->SetTime(&held));
-    page.ExchangePersonal(info.m_personal, TRUE);
-    ASSERT_STREQ(Picker()->GetText(), "不详");
+
+    ShowBirthday(CBirthday());
+    messages.clear();
     ClickPicker();
     ASSERT_TRUE(PickerHasFocus());
-    Type("2005>3>7");
-    page.GetDlgItem(CPagePerson::IDC_NAME)->SetFocus();
-    Pump();
-    EXPECT_EQ(page.GetWorkingBirthday().GetYear(), 2005);
-    EXPECT_EQ(page.GetWorkingBirthday().GetMonth(), 3);
-    EXPECT_EQ(page.GetWorkingBirthday().GetDay(), 7);
+    Type("2025>6>20"); // today, held beneath "不详"
+    LeaveWithTab();
+    EXPECT_EQ(page.GetWorkingBirthday().GetYear(), 2025);
+    EXPECT_EQ(page.GetWorkingBirthday().GetMonth(), 6);
+    EXPECT_EQ(page.GetWorkingBirthday().GetDay(), 20);
     EXPECT_TRUE(page.IsChanged());
 
-    page.ExchangePersonal(info.m_personal, TRUE);
-    page.SetChanged(FALSE);
-    ASSERT_TRUE(Picker()->SetTime(&held));
-    page.ExchangePersonal(info.m_personal, TRUE);
+    ShowBirthday(CBirthday());
     ClickPicker();
     ASSERT_TRUE(PickerHasFocus());
     Type("19");
@@ -592,11 +615,125 @@ TEST_F(PersonPageTest, DigitsTypedOverNoBirthdayCountOnlyAsAWholeDate) {
     QTest::keyClick(days, Qt::Key_Right); // the day after the one held
     QTest::keyClick(days, Qt::Key_Return);
     ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
-    EXPECT_EQ(page.GetWorkingBirthday().GetYear(), 2005);
-    EXPECT_EQ(page.GetWorkingBirthday().GetMonth(), 3);
-    EXPECT_EQ(page.GetWorkingBirthday().GetDay(), 8);
+    EXPECT_EQ(page.GetWorkingBirthday().GetYear(), 2025);
+    EXPECT_EQ(page.GetWorkingBirthday().GetMonth(), 6);
+    EXPECT_EQ(page.GetWorkingBirthday().GetDay(), 21);
     EXPECT_TRUE(page.IsChanged());
-    EXPECT_STREQ(Picker()->GetText(), "2005-3-8");
+    EXPECT_STREQ(Picker()->GetText(), "2025-6-21");
+    Pump();
+    EXPECT_TRUE(messages.empty());
+}
+
+// Digits typed over a birthday without its year ("12月13日") go over its own month and day, not
+// over those of the contact shown before (1985-3-12), and are kept when the focus moves on: a
+// year alone makes the birthday whole, a month typed after it replaces the month. What cannot be
+// kept (a year cut short, a 29 February the year lacks, a month typed over lunar ones) leaves
+// the birthday as it was and the user is told why.
+TEST_F(PersonPageTest, DigitsTypedOverABirthdayWithoutItsYearKeepItsOwnMonthAndDay) {
+    CBirthday before, december, leap, lunar;
+    before.SetBirthday(1985, 3, 12, FALSE, TRUE);
+    december.SetBirthday(-1, 12, 13, FALSE, TRUE);
+    leap.SetBirthday(-1, 2, 29, FALSE, TRUE);
+    lunar.SetBirthday(-1, 12, 13, FALSE, FALSE); // 腊月十三, shown in the picker as such
+    const struct {
+        const CBirthday* start;
+        const char* keys;
+        const char* whileTyping; // what the picker shows before the focus moves on, when checked
+        int y, m, d;             // the birthday kept; 0 when it stays as it was
+        const char* told;
+    } cases[] = {
+        {&december, "1990", "1990-12-13", 1990, 12, 13, nullptr},
+        {&december, "1990>11", "1990-11-13", 1990, 11, 13, nullptr},
+        {&december, "19", nullptr, 0, 0, 0,
+         "生日没有改：输入的年份不完整，年份要写四位数，如1990。"},
+        {&leap, "1992", "1992-2-29", 1992, 2, 29, nullptr},
+        {&leap, "1990", nullptr, 0, 0, 0, "生日没有改：1990年2月没有29日。"},
+        {&lunar, "1990", nullptr, 1991, 1, 28, nullptr}, // 腊月十三 of the lunar year 1990
+        {&lunar, "1990>11", nullptr, 0, 0, 0,
+         "生日没有改：这是农历生日，它的月和日请用“生日”按钮修改。"},
+    };
+    for (const auto& c : cases) {
+        CString startText;
+        c.start->GetText(startText, c.start->IsLunarMonthDay());
+        SCOPED_TRACE(testing::Message() << startText.GetString() << " " << c.keys);
+        ShowBirthday(before);
+        ShowBirthday(*c.start);
+        ASSERT_STREQ(Picker()->GetText(), startText);
+        messages.clear();
+        ClickPicker();
+        ASSERT_TRUE(PickerHasFocus());
+        Type(c.keys);
+        if (c.whileTyping) {
+            EXPECT_STREQ(Picker()->GetText(), c.whileTyping);
+        }
+        LeaveWithTab();
+        const CBirthday& kept = page.GetWorkingBirthday();
+        if (c.y) {
+            EXPECT_EQ(kept.GetYear(), c.y);
+            EXPECT_EQ(kept.GetMonth(), c.m);
+            EXPECT_EQ(kept.GetDay(), c.d);
+            EXPECT_TRUE(page.IsChanged());
+            CString shown;
+            shown.Format("%d-%d-%d", c.y, c.m, c.d);
+            EXPECT_STREQ(Picker()->GetText(), shown);
+            // and it is what the contact stores
+            _CPersonInfo stored;
+            page.ExchangePersonal(stored.m_personal, FALSE);
+            EXPECT_TRUE(stored.m_personal.birthday == kept);
+        } else {
+            EXPECT_TRUE(kept == *c.start);
+            EXPECT_FALSE(page.IsChanged());
+            EXPECT_STREQ(Picker()->GetText(), startText);
+        }
+        if (c.told) {
+            ASSERT_TRUE(WaitFor([&] { return !messages.empty(); }));
+            EXPECT_EQ(messages, std::vector<std::string>{c.told});
+        } else {
+            Pump();
+            EXPECT_TRUE(messages.empty());
+        }
+    }
+}
+
+// The drop-down calendar of a birthday shown as text opens on the birthday's own month and day
+// in this year (29 February in the last year that has one), or on today for a contact without a
+// birthday, whatever the contact shown before had; opening and closing it changes nothing.
+TEST_F(PersonPageTest, TheDropDownOfABirthdayShownAsTextOpensOnItsOwnDayOrToday) {
+    CBirthday before, december, leap;
+    before.SetBirthday(1985, 3, 12, FALSE, TRUE);
+    december.SetBirthday(-1, 12, 13, FALSE, TRUE);
+    leap.SetBirthday(-1, 2, 29, FALSE, TRUE);
+    const CDate today = CDate::GetToday(FALSE); // the fixture's pinned clock
+    const struct {
+        const CBirthday* start;
+        QDate opensOn;
+    } cases[] = {
+        {&december, QDate(today.GetYear(), 12, 13)},
+        {&leap, QDate(2024, 2, 29)},
+        {nullptr, QDate(today.GetYear(), today.GetMonth(), today.GetDay())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opensOn.toString().toStdString());
+        const CBirthday start = c.start ? *c.start : CBirthday();
+        ShowBirthday(before);
+        ShowBirthday(start);
+        QWidget* box = Picker()->GetWidget();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(box->width() - 6, box->height() / 2)); // the drop-down arrow
+        QCalendarWidget* calendar = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            calendar = popup && popup->isVisible() ? popup->findChild<QCalendarWidget*>() : nullptr;
+            return calendar != nullptr;
+        }));
+        EXPECT_EQ(calendar->selectedDate(), c.opensOn);
+        EXPECT_EQ(calendar->yearShown(), c.opensOn.year());
+        EXPECT_EQ(calendar->monthShown(), c.opensOn.month());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        EXPECT_TRUE(page.GetWorkingBirthday() == start);
+        EXPECT_FALSE(page.IsChanged());
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTest>
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -168,6 +169,64 @@ TEST_F(DateTimeCtrlTest, TheNoDateBoxIsTheUsersWayToNoDateAndBack) {
     EXPECT_FALSE(plain.SetTime((const SYSTEMTIME*)nullptr));
     EXPECT_EQ(plain.GetTime(&st), (DWORD)GDT_VALID);
     ASSERT_TRUE(parent.SaveScreenshot(ScreenPath("date-picker-no-date").c_str()));
+}
+
+// Digits typed over a text shown instead of a date and left before they make a whole one: the
+// text comes back and the parent is told which fields took a value, with what they hold, and
+// which were cut short ("19" for a year, though leaving the field puts the old year back in its
+// place). A whole date is told as a change instead; a visit without digits tells nothing.
+TEST_F(DateTimeCtrlTest, DigitsLeftShortOfADateOverTextAreToldFieldByField) {
+    CEdit other;
+    ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE, CRect(0, 30, 180, 54), &parent, 9));
+    parent.sizes[DTN_TYPEDPART] = sizeof(NMDATETIMETYPEDPART);
+    const struct {
+        const char* keys; // '>' stands for Right
+        UINT told;        // DTN_TYPEDPART, DTN_DATETIMECHANGE or nothing (0)
+        DWORD fields, unfinished;
+        int y, m, d; // the date told (0: not checked)
+    } cases[] = {
+        {"1990", DTN_TYPEDPART, DTF_YEAR, 0, 1990, 2, 0},
+        {"1990>3", DTN_TYPEDPART, DTF_YEAR | DTF_MONTH, 0, 1990, 3, 0},
+        {"19>3", DTN_TYPEDPART, DTF_MONTH, DTF_YEAR, 0, 3, 0},
+        {"19>3>28", DTN_TYPEDPART, DTF_MONTH | DTF_DAY, DTF_YEAR, 0, 3, 28},
+        {"", 0, 0, 0, 0, 0, 0},
+        {"2001>3>28", DTN_DATETIMECHANGE, 0, 0, 2001, 3, 28},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        SYSTEMTIME held{2024, 2, 0, 29, 9, 5, 0, 0};
+        ASSERT_TRUE(picker.SetTime(&held));
+        picker.SetFormat("'不详'");
+        picker.SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return CWnd::GetFocus() == &picker; }));
+        parent.notes.clear();
+        for (const char* k = c.keys; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k == '>' ? Qt::Key_Right : (Qt::Key)*k);
+        other.SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return CWnd::GetFocus() == &other; }));
+        const std::vector<UINT> codes = parent.Codes();
+        if (!c.told) {
+            EXPECT_TRUE(codes.empty());
+            continue;
+        }
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.back(), c.told);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)DTN_TYPEDPART),
+                  c.told == DTN_TYPEDPART ? 1 : 0);
+        SYSTEMTIME st{};
+        if (c.told == DTN_TYPEDPART) {
+            const auto& nm = parent.notes.back().As<NMDATETIMETYPEDPART>();
+            EXPECT_EQ(nm.dwFields, c.fields);
+            EXPECT_EQ(nm.dwUnfinished, c.unfinished);
+            st = nm.st;
+            EXPECT_EQ(picker.GetText(), CString("不详"));
+        } else {
+            st = parent.notes.back().As<NMDATETIMECHANGE>().st;
+        }
+        EXPECT_EQ(c.y ? st.wYear : 0, c.y);
+        EXPECT_EQ(c.m ? st.wMonth : 0, c.m);
+        EXPECT_EQ(c.d ? st.wDay : 0, c.d);
+    }
 }
 
 TEST_F(DateTimeCtrlTest, FreeTextIsParsedByTheParent) {

@@ -482,6 +482,13 @@ TEST_F(DocViewTest, RecentFilesLongerThanTheDisplayAreShortenedInTheMiddle) {
         {"/home/wang/乗一二三四五六/亲友名单.sms", "/.../亲友名单.sms"},
         {"/home/wang/一二三四五六七八九十甲乙.sms", "一二三四五六七八九十甲乙.sms"},
         {"/home/一二三四五六七八九十甲乙丙丁.sms", "一二三四五六七八九十甲乙丙..."},
+        // At the bound: a whole path, a kept tail, a name and a name cut with its dots, each
+        // filling the 30 bytes exactly; a byte more and the next shorter form is shown.
+        {"/home/wang/文档/工作通讯录.sms", "/home/wang/文档/工作通讯录.sms"},
+        {"/home/wang/五个字目录/工作通讯录.sms", "/.../五个字目录/工作通讯录.sms"},
+        {"/home/wang/五个字目录a/工作通讯录.sms", "/.../工作通讯录.sms"},
+        {"/home/wang/一二三四五六七八九十甲乙丙.sms", "一二三四五六七八九十甲乙丙.sms"},
+        {"/home/wang/一二三四五六七八九十甲乙丙a.sms", "一二三四五六七八九十甲乙丙a..."},
     };
     CRecentFileList list(0, "Recent File List", "File%d", 1, 30);
     for (const Case& c : cases) {
