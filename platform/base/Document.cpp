@@ -96,11 +96,18 @@ private:
     ULONGLONG m_nOffset = 0;
 };
 
+// The mode a new file is created with: the program's own files are the user's alone whatever the
+// umask; the files a user writes for others to read (exports) get what any new file gets, 0666
+// less the umask. A file replaced keeps its own mode either way.
+constexpr mode_t kPrivateFileMode = 0600;
+constexpr mode_t kSharedFileMode = 0666;
+
 // Puts what `fill` writes to the descriptor in the file's place (see ReplaceFileContents).
-void ReplaceFile(LPCTSTR lpszPathName, const std::function<void(int fd)>& fill);
+void ReplaceFile(LPCTSTR lpszPathName, const std::function<void(int fd)>& fill,
+                 mode_t newFileMode = kPrivateFileMode);
 // The same for a path the operating system names; failures name lpszPathName.
 void ReplaceFileAt(const std::string& osPath, LPCTSTR lpszPathName,
-                   const std::function<void(int fd)>& fill);
+                   const std::function<void(int fd)>& fill, mode_t newFileMode = kPrivateFileMode);
 
 void WriteAll(int fd, const BYTE* pData, size_t nSize) {
     while (nSize > 0) {
@@ -351,12 +358,13 @@ bool IsOtherThanRegularFile(const std::string& osPath) {
     return ::lstat(osPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
 }
 
-void ReplaceFile(LPCTSTR lpszPathName, const std::function<void(int fd)>& fill) {
-    ReplaceFileAt(OsPathFromProgramPath(lpszPathName), lpszPathName, fill);
+void ReplaceFile(LPCTSTR lpszPathName, const std::function<void(int fd)>& fill,
+                 mode_t newFileMode) {
+    ReplaceFileAt(OsPathFromProgramPath(lpszPathName), lpszPathName, fill, newFileMode);
 }
 
 void ReplaceFileAt(const std::string& linkPath, LPCTSTR lpszPathName,
-                   const std::function<void(int fd)>& fill) {
+                   const std::function<void(int fd)>& fill, mode_t newFileMode) {
     static std::atomic<unsigned> s_serial{0};
     std::string osPath = SaveTarget(linkPath, lpszPathName);
     struct stat st;
@@ -370,7 +378,10 @@ void ReplaceFileAt(const std::string& linkPath, LPCTSTR lpszPathName,
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         tmpPath = osPath + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++s_serial);
-        fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        // The umask applies to a new file's mode here, as it does for any program's. The copy
+        // that replaces a file is the user's alone until it takes that file's mode below.
+        fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    existed ? kPrivateFileMode : newFileMode);
         if (fd < 0 && errno != EEXIST)
             CFileException::ThrowErrno(errno, lpszPathName);
     }
@@ -463,7 +474,7 @@ void CDocument::ReplaceFileWriting(LPCTSTR lpszPathName, BOOL bText,
                 file.Abort();
         }
     } release{target};
-    ReplaceFile(path, [&](int fd) {
+    const auto fill = [&](int fd) {
         // The stream has a descriptor of its own: closing it leaves the new file to the replace.
         const int own = ::dup(fd);
         FILE* stream = own >= 0 ? ::fdopen(own, "w") : nullptr;
@@ -476,7 +487,8 @@ void CDocument::ReplaceFileWriting(LPCTSTR lpszPathName, BOOL bText,
         CStdioFile file(stream, bText);
         write(file);
         file.Close(); // what is still buffered goes out here: a full disk shows up too
-    });
+    };
+    ReplaceFile(path, fill, kSharedFileMode);
 }
 
 CString CDocument::GetDefaultPromptText(UINT nIDPrompt) {
