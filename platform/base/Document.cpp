@@ -38,6 +38,7 @@ int DefaultMessage(LPCTSTR text, UINT) {
 }
 
 CDocument::MessageHook g_messageHook = &DefaultMessage;
+BOOL g_tellLoadFailureReasons = FALSE;
 IDocumentViewHost* g_viewHost = nullptr;
 
 // Frees a caught exception when the reader or writer is done with it.
@@ -532,8 +533,14 @@ void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOO
     } else if (e != nullptr && e->IsKindOf(RUNTIME_CLASS(CMemoryException))) {
         prompt = e->GetErrorMessage();
     }
-    if (prompt.IsEmpty() && nIDPDefault == AFX_IDP_FAILED_TO_OPEN_DOC)
+    if (prompt.IsEmpty() && nIDPDefault == AFX_IDP_FAILED_TO_OPEN_DOC) {
         prompt = GetFailedToOpenText(lpszPathName);
+        if (g_tellLoadFailureReasons) {
+            const CString reason = GetLoadFailureReason(e);
+            if (!reason.IsEmpty())
+                prompt += "\n" + reason;
+        }
+    }
     if (prompt.IsEmpty() && !prompt.LoadString(nIDPDefault))
         prompt = GetDefaultPromptText(nIDPDefault);
     if (prompt.IsEmpty())
@@ -572,6 +579,21 @@ void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint) {
 IDocumentViewHost* CDocument::SetViewHost(IDocumentViewHost* pHost) {
     IDocumentViewHost* old = g_viewHost;
     g_viewHost = pHost;
+    return old;
+}
+
+CString CDocument::GetLoadFailureReason(CException* e) const {
+    // The archive ends in endOfFile where the data ran out before the records were complete; any
+    // other failure met a value no record of the document holds.
+    if (e != nullptr && e->IsKindOf(RUNTIME_CLASS(CArchiveException)) &&
+        static_cast<CArchiveException*>(e)->m_cause == CArchiveException::endOfFile)
+        return "文件不完整：它在中途被截断了。";
+    return "文件已损坏：其中的内容读不出来。";
+}
+
+BOOL CDocument::SetTellLoadFailureReasons(BOOL bTell) {
+    const BOOL old = g_tellLoadFailureReasons;
+    g_tellLoadFailureReasons = bTell;
     return old;
 }
 

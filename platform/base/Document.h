@@ -76,6 +76,13 @@ public:
     static CString GetDefaultPromptText(UINT nIDPrompt);
     // "打开文档失败。" and, on a line of its own, the file's path as the user knows it.
     static CString GetFailedToOpenText(LPCTSTR lpszPathName);
+    // Why the file could not be read, as the failure e (null: none to tell) says it: cut short,
+    // or damaged. A document may know better (a file that is no document of its kind).
+    virtual CString GetLoadFailureReason(CException* e) const;
+    // Whether the open-failure message says that reason on a line under the path: for a run that
+    // has nothing else to tell the user by, such as printing from the command line. Off unless
+    // set; returns the previous setting.
+    static BOOL SetTellLoadFailureReasons(BOOL bTell);
 
     // Views: kept for the window layer, which owns them. Adding a view makes this its document
     // (a view belongs to one document at a time); removing it leaves the view with none.
