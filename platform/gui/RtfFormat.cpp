@@ -933,12 +933,27 @@ CString RtfWrite(const RichTextDoc& doc) {
                 inForce = f;
                 formatKnown = true;
             }
-            if (!p.runs[k].text.IsEmpty()) {
+            // The runs after it that are written alike (a face of no set of its own beside the
+            // same face in GBK's set) read back as one run with it, and are written as that run
+            // would be: in its group, and with a character whose bytes the runs' ends part taken
+            // whole.
+            size_t last = k;
+            if (k + 1 < p.runs.size())
+                for (const RichCharFormat alike = f;
+                     last + 1 < p.runs.size() && written(p.runs[last + 1]) == alike;)
+                    ++last;
+            CString joined;
+            if (last > k)
+                for (size_t j = k; j <= last; ++j)
+                    joined += p.runs[j].text;
+            const CString& runText = last > k ? joined : p.runs[k].text;
+            if (!runText.IsEmpty()) {
                 if (afterWord)
                     out += ' ';
-                text(p.runs[k].text);
+                text(runText);
                 afterWord = false;
             }
+            k = last;
             if (group) {
                 out += "}";
                 afterWord = false;

@@ -271,6 +271,30 @@ TEST(RtfFormatTest, SettingsThatChangeBackAndRepeatReadBackTheSame) {
     }
 }
 
+// Runs that differ only where the writer writes them alike (a face of no character set of its own
+// beside the same face in GBK's set) read back as one run, which is written again as the same
+// bytes: in a raised or lowered run's group too, and with a character whose two bytes the runs'
+// end parted.
+TEST(RtfFormatTest, RunsWrittenAlikeReadBackAsOneAndAreWrittenTheSame) {
+    for (int vertical : {RichVerticalNone, RichSuperscript, RichSubscript}) {
+        SCOPED_TRACE(vertical);
+        RichCharFormat gbk, none;
+        gbk.vertical = none.vertical = vertical;
+        none.charset = 1;
+        RichTextDoc doc;
+        doc.paragraphs = {
+            Para({{"a", RichCharFormat{}}, {"x", gbk}, {"y\xb1", none}, {"\xa1中", gbk}})};
+        const CString rtf = RtfWrite(doc);
+        const RichTextDoc back = RtfRead(rtf);
+        ASSERT_EQ(back.paragraphs.size(), 1u);
+        ASSERT_EQ(back.paragraphs[0].runs.size(), vertical == RichVerticalNone ? 1u : 2u);
+        EXPECT_EQ(back.paragraphs[0].runs.back().text,
+                  vertical == RichVerticalNone ? "axy\xb1\xa1中" : "xy\xb1\xa1中");
+        EXPECT_EQ(back.paragraphs[0].runs.back().format.charset, 134);
+        EXPECT_EQ(RtfWrite(back), rtf);
+    }
+}
+
 // Plain paragraphs, one after another, cost their text and their mark: the settings they share
 // are written once.
 TEST(RtfFormatTest, RepeatedSettingsAreWrittenOnce) {
