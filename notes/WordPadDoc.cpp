@@ -24,6 +24,14 @@ void CWordPadDoc::Serialize(CArchive& ar) {
         AfxThrowArchiveException(CArchiveException::badSchema);
 }
 
+CString CWordPadDoc::GetLoadFailureReason(CException* e) const {
+    // Every document file starts with a version word of 0x0001xxxx, kept as read even when the
+    // rest could not be.
+    if ((GetVersion() >> 16) != (kCurrentVersion >> 16))
+        return "这个文件不是记事本。";
+    return CQuillmarBaseDoc::GetLoadFailureReason(e);
+}
+
 void CWordPadDoc::DeleteContents() {
     m_root.RemoveAll();
     m_root.ModifyFlags(0xFFFFFFFF, 0);

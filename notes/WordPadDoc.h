@@ -15,6 +15,8 @@ public:
     // it does not load.
     void Serialize(CArchive& ar) override;
     void DeleteContents() override;
+    // A file that does not start as the program's document files do is no notebook at all.
+    CString GetLoadFailureReason(CException* e) const override;
 
     CNoteGroup& GetRootGroup() { return m_root; }
 

@@ -726,14 +726,16 @@ CQuillmarBaseDoc* CGroupTreeView::OpenOneFile(const CString& path, BOOL bCreateN
         ok = pDoc->OnNewDocument() && pDoc->OnSaveDocument(path);
     } else {
         // A file too short to hold even the version word is refused by the document without a
-        // word; the user still hears why nothing opened.
+        // word; the user still hears, as for a file cut short further on, why nothing opened.
         CFileStatus status;
         BOOL bTooShort = CFile::GetStatus(path, status) && status.m_size < 4;
         ok = pDoc->OnOpenDocument(path);
-        if (ok)
+        if (ok) {
             pDoc->SetPathName(path, FALSE);
-        else if (bTooShort)
-            AfxMessageBox(CDocument::GetFailedToOpenText(path), MB_ICONEXCLAMATION);
+        } else if (bTooShort) {
+            CArchiveException cutShort(CArchiveException::endOfFile, path);
+            pDoc->ReportSaveLoadException(path, &cutShort, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        }
     }
     if (!ok || GetRootGroup(pDoc) == nullptr) {
         delete pDoc;

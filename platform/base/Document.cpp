@@ -38,6 +38,7 @@ int DefaultMessage(LPCTSTR text, UINT) {
 }
 
 CDocument::MessageHook g_messageHook = &DefaultMessage;
+BOOL g_tellLoadFailureReasons = FALSE;
 IDocumentViewHost* g_viewHost = nullptr;
 
 // Frees a caught exception when the reader or writer is done with it.
@@ -96,11 +97,18 @@ private:
     ULONGLONG m_nOffset = 0;
 };
 
+// The mode a new file is created with: the program's own files are the user's alone whatever the
+// umask; the files a user writes for others to read (exports) get what any new file gets, 0666
+// less the umask. A file replaced keeps its own mode either way.
+constexpr mode_t kPrivateFileMode = 0600;
+constexpr mode_t kSharedFileMode = 0666;
+
 // Puts what `fill` writes to the descriptor in the file's place (see ReplaceFileContents).
-void ReplaceFile(LPCTSTR lpszPathName, const std::function<void(int fd)>& fill);
+void ReplaceFile(LPCTSTR lpszPathName, const std::function<void(int fd)>& fill,
+                 mode_t newFileMode = kPrivateFileMode);
 // The same for a path the operating system names; failures name lpszPathName.
 void ReplaceFileAt(const std::string& osPath, LPCTSTR lpszPathName,
-                   const std::function<void(int fd)>& fill);
+                   const std::function<void(int fd)>& fill, mode_t newFileMode = kPrivateFileMode);
 
 void WriteAll(int fd, const BYTE* pData, size_t nSize) {
     while (nSize > 0) {
@@ -351,12 +359,13 @@ bool IsOtherThanRegularFile(const std::string& osPath) {
     return ::lstat(osPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
 }
 
-void ReplaceFile(LPCTSTR lpszPathName, const std::function<void(int fd)>& fill) {
-    ReplaceFileAt(OsPathFromProgramPath(lpszPathName), lpszPathName, fill);
+void ReplaceFile(LPCTSTR lpszPathName, const std::function<void(int fd)>& fill,
+                 mode_t newFileMode) {
+    ReplaceFileAt(OsPathFromProgramPath(lpszPathName), lpszPathName, fill, newFileMode);
 }
 
 void ReplaceFileAt(const std::string& linkPath, LPCTSTR lpszPathName,
-                   const std::function<void(int fd)>& fill) {
+                   const std::function<void(int fd)>& fill, mode_t newFileMode) {
     static std::atomic<unsigned> s_serial{0};
     std::string osPath = SaveTarget(linkPath, lpszPathName);
     struct stat st;
@@ -370,7 +379,10 @@ void ReplaceFileAt(const std::string& linkPath, LPCTSTR lpszPathName,
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         tmpPath = osPath + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++s_serial);
-        fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        // The umask applies to a new file's mode here, as it does for any program's. The copy
+        // that replaces a file is the user's alone until it takes that file's mode below.
+        fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    existed ? kPrivateFileMode : newFileMode);
         if (fd < 0 && errno != EEXIST)
             CFileException::ThrowErrno(errno, lpszPathName);
     }
@@ -463,7 +475,7 @@ void CDocument::ReplaceFileWriting(LPCTSTR lpszPathName, BOOL bText,
                 file.Abort();
         }
     } release{target};
-    ReplaceFile(path, [&](int fd) {
+    const auto fill = [&](int fd) {
         // The stream has a descriptor of its own: closing it leaves the new file to the replace.
         const int own = ::dup(fd);
         FILE* stream = own >= 0 ? ::fdopen(own, "w") : nullptr;
@@ -476,7 +488,8 @@ void CDocument::ReplaceFileWriting(LPCTSTR lpszPathName, BOOL bText,
         CStdioFile file(stream, bText);
         write(file);
         file.Close(); // what is still buffered goes out here: a full disk shows up too
-    });
+    };
+    ReplaceFile(path, fill, kSharedFileMode);
 }
 
 CString CDocument::GetDefaultPromptText(UINT nIDPrompt) {
@@ -520,8 +533,14 @@ void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOO
     } else if (e != nullptr && e->IsKindOf(RUNTIME_CLASS(CMemoryException))) {
         prompt = e->GetErrorMessage();
     }
-    if (prompt.IsEmpty() && nIDPDefault == AFX_IDP_FAILED_TO_OPEN_DOC)
+    if (prompt.IsEmpty() && nIDPDefault == AFX_IDP_FAILED_TO_OPEN_DOC) {
         prompt = GetFailedToOpenText(lpszPathName);
+        if (g_tellLoadFailureReasons) {
+            const CString reason = GetLoadFailureReason(e);
+            if (!reason.IsEmpty())
+                prompt += "\n" + reason;
+        }
+    }
     if (prompt.IsEmpty() && !prompt.LoadString(nIDPDefault))
         prompt = GetDefaultPromptText(nIDPDefault);
     if (prompt.IsEmpty())
@@ -560,6 +579,21 @@ void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint) {
 IDocumentViewHost* CDocument::SetViewHost(IDocumentViewHost* pHost) {
     IDocumentViewHost* old = g_viewHost;
     g_viewHost = pHost;
+    return old;
+}
+
+CString CDocument::GetLoadFailureReason(CException* e) const {
+    // The archive ends in endOfFile where the data ran out before the records were complete; any
+    // other failure met a value no record of the document holds.
+    if (e != nullptr && e->IsKindOf(RUNTIME_CLASS(CArchiveException)) &&
+        static_cast<CArchiveException*>(e)->m_cause == CArchiveException::endOfFile)
+        return "文件不完整：它在中途被截断了。";
+    return "文件已损坏：其中的内容读不出来。";
+}
+
+BOOL CDocument::SetTellLoadFailureReasons(BOOL bTell) {
+    const BOOL old = g_tellLoadFailureReasons;
+    g_tellLoadFailureReasons = bTell;
     return old;
 }
 

@@ -76,6 +76,13 @@ public:
     static CString GetDefaultPromptText(UINT nIDPrompt);
     // "打开文档失败。" and, on a line of its own, the file's path as the user knows it.
     static CString GetFailedToOpenText(LPCTSTR lpszPathName);
+    // Why the file could not be read, as the failure e (null: none to tell) says it: cut short,
+    // or damaged. A document may know better (a file that is no document of its kind).
+    virtual CString GetLoadFailureReason(CException* e) const;
+    // Whether the open-failure message says that reason on a line under the path: for a run that
+    // has nothing else to tell the user by, such as printing from the command line. Off unless
+    // set; returns the previous setting.
+    static BOOL SetTellLoadFailureReasons(BOOL bTell);
 
     // Views: kept for the window layer, which owns them. Adding a view makes this its document
     // (a view belongs to one document at a time); removing it leaves the view with none.
@@ -107,8 +114,9 @@ public:
     BOOL WriteArchiveTo(LPCTSTR lpszPathName, ImageEncoder pfnEncode);
     // Puts nSize bytes in the file's place: written to a new file in the same folder, flushed to
     // the disk, then renamed over the path. A link is followed to the file it names; only a
-    // regular file (or none) is ever replaced, anything else fails as access denied. Throws
-    // CFileException; the old file is untouched then.
+    // regular file (or none) is ever replaced, anything else fails as access denied. A replaced
+    // file keeps its mode; a new one is the user's alone (0600). Throws CFileException; the old
+    // file is untouched then.
     // Temporary files that saves killed part-way left beside the file are removed first.
     static void ReplaceFileContents(LPCTSTR lpszPathName, const BYTE* pData, size_t nSize);
     // The same for a file the operating system names (UTF-8, '/'): the stores kept outside the
@@ -122,8 +130,10 @@ public:
     // The same for a file written piece by piece: what `write` writes to the file it is given
     // (text mode turns each "\n" into "\r\n") takes the path's place once complete, with a
     // save's rules: an existing target must be a regular file no one holds, and another user's
-    // link in a shared sticky folder is not followed. Throws CFileException (or what `write`
-    // throws); the old file is untouched then.
+    // link in a shared sticky folder is not followed. These are the text files a user names
+    // (exports, lists): a new one gets the mode any program's new file gets, 0666 less the
+    // umask, so that others may read what was written for them. Throws CFileException (or what
+    // `write` throws); the old file is untouched then.
     static void ReplaceFileWriting(LPCTSTR lpszPathName, BOOL bText,
                                    const std::function<void(CStdioFile&)>& write);
     // Whether a new file of that path could be created (its folder exists and takes files);

@@ -3,8 +3,10 @@
 #include "platform/base/Gbk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -606,9 +608,10 @@ namespace {
 constexpr BYTE kDefaultCharset = 1; // "any set": no character set of its own
 constexpr BYTE kGbkCharset = 134;
 // The bullet of a bulleted paragraph: the Unicode bullet, and for readers without Unicode the
-// bullet of the symbol font (the byte after it, which readers of \u skip as \uc1 tells them).
+// bullet of the symbol font (the one byte after it, which readers of \u skip as \uc1 tells them;
+// the bullet stands in a group of its own, so the count goes back with the group's end).
 constexpr const char* kBulletFace = "Symbol";
-constexpr const char* kBulletText = "\\u8226\\'b7";
+constexpr const char* kBulletText = "\\uc1\\u8226\\'b7";
 
 // The character set a run's face is written with. Readers decode a face's bytes by its set, and
 // the text is GBK: a face of another set, or of none, would turn the text into other
@@ -620,6 +623,28 @@ BYTE WrittenCharset(const RichRun& r) {
         if ((unsigned char)r.text[i] >= 0x80)
             return kGbkCharset;
     return r.format.charset;
+}
+
+// The Unicode character of the GBK character of n bytes (1 or 2) at p, when it is one that reads
+// back as these very bytes; 0 for bytes that are no such character (a lone or broken byte). Each
+// is converted both ways once and kept: a page is written each time it is shown.
+char16_t UnicodeOfGbk(const char* p, int n) {
+    static std::atomic<uint32_t> known[0x10000] = {}; // 0 not asked yet; else 0x10000 | answer
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    std::atomic<uint32_t>& slot = known[n == 1 ? b[0] : (b[0] << 8) | b[1]];
+    uint32_t answer = slot.load(std::memory_order_relaxed);
+    if (answer == 0) {
+        const std::u16string u = GbkToUtf16(p, (size_t)n);
+        char16_t c = 0;
+        if (u.size() == 1 && u[0] != u'\uFFFD' && (u[0] < 0xD800 || u[0] > 0xDFFF)) {
+            const CString back = Utf16ToGbk(u);
+            if (back.GetLength() == n && std::memcmp(back.GetString(), p, (size_t)n) == 0)
+                c = u[0];
+        }
+        answer = 0x10000 | c;
+        slot.store(answer, std::memory_order_relaxed);
+    }
+    return (char16_t)(answer & 0xFFFF);
 }
 
 } // namespace
@@ -672,34 +697,32 @@ CString RtfWrite(const RichTextDoc& doc) {
             bulletFont = fontIndex(symbol);
             break;
         }
-    // In a font name ';' ends the name, so there it goes as a byte escape.
-    auto escape = [](const CString& s, bool name = false) {
-        CString out;
-        char buf[8];
-        for (int i = 0; i < s.GetLength(); ++i) {
-            unsigned char c = (unsigned char)s[i];
-            if (name && c == ';') {
-                out += "\\'3b";
-            } else if (c == '\\' || c == '{' || c == '}') {
-                out += '\\';
-                out += (char)c;
-            } else if (c == '\t') {
-                out += "\\tab ";
-            } else if (c >= 0x80 || c < 0x20) {
-                std::snprintf(buf, sizeof buf, "\\'%02x", c);
-                out += buf;
-            } else {
-                out += (char)c;
-            }
+    char buf[96];
+    // One byte of text or of a font name. In a font name ';' ends the name, so there it goes as a
+    // byte escape.
+    auto escapeByte = [](CString& out, unsigned char c, bool name) {
+        if (name && c == ';') {
+            out += "\\'3b";
+        } else if (c == '\\' || c == '{' || c == '}') {
+            out += '\\';
+            out += (char)c;
+        } else if (c == '\t') {
+            out += "\\tab ";
+        } else if (c >= 0x80 || c < 0x20) {
+            static const char digits[] = "0123456789abcdef";
+            const char escaped[] = {'\\', '\'', digits[c >> 4], digits[c & 15], '\0'};
+            out += escaped;
+        } else {
+            out += (char)c;
         }
-        return out;
     };
     CString out = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl";
-    char buf[96];
     for (size_t i = 0; i < fonts.size(); ++i) {
         std::snprintf(buf, sizeof buf, "{\\f%d\\fnil\\fcharset%d ", (int)i, (int)fonts[i].second);
         out += buf;
-        out += escape(fonts[i].first, true);
+        const CString& name = fonts[i].first;
+        for (int k = 0; k < name.GetLength(); ++k)
+            escapeByte(out, (unsigned char)name[k], true);
         out += ";}";
     }
     out += "}\r\n";
@@ -719,6 +742,39 @@ CString RtfWrite(const RichTextDoc& doc) {
     // first paragraph and the first run say all of theirs, as other readers' defaults are not
     // ours (12 points where we take 10).
     bool afterWord = false; // text that follows is set off from the control words by a space
+    // How many bytes readers without Unicode read in place of each \uN (\ucN); 0 where that is
+    // not known. RTF keeps the count until it is changed or its group ends, but some readers
+    // put it back to 1 at \pard and \plain, so after those it is said again where it matters.
+    int ucInForce = 1;
+    // Text: ASCII as it stands; each GBK character as its Unicode character, for readers of
+    // Unicode, followed by its GBK bytes, for readers without (which take them by the face's
+    // set, GBK's). Bytes that make no GBK character go as bytes alone: ours reads them back as
+    // they were.
+    auto text = [&](const CString& s) {
+        const char* p = s.GetString();
+        const int n = s.GetLength();
+        for (int i = 0; i < n;) {
+            const unsigned char c = (unsigned char)p[i];
+            const int size = c < 0x80 ? 1 : GbkCharSize(p + i, (size_t)(n - i));
+            const char16_t u = c < 0x80 ? 0 : UnicodeOfGbk(p + i, size);
+            if (u == 0) {
+                escapeByte(out, c, false);
+                ++i;
+                continue;
+            }
+            if (ucInForce != size) {
+                std::snprintf(buf, sizeof buf, "\\uc%d", size);
+                out += buf;
+                ucInForce = size;
+            }
+            // \u takes a signed 16-bit number.
+            std::snprintf(buf, sizeof buf, "\\u%d", u > 0x7FFF ? (int)u - 0x10000 : (int)u);
+            out += buf;
+            for (int k = 0; k < size; ++k)
+                escapeByte(out, (unsigned char)p[i + k], false);
+            i += size;
+        }
+    };
     auto word = [&](const char* name, int n) {
         std::snprintf(buf, sizeof buf, "\\%s%d", name, n);
         out += buf;
@@ -829,6 +885,7 @@ CString RtfWrite(const RichTextDoc& doc) {
         if (!previous || !sameSettings(*previous, p)) {
             out += "\\pard";
             afterWord = true;
+            ucInForce = 0;
             if (p.bullet) {
                 // The bullet level: its font and character, for readers that keep lists.
                 std::snprintf(buf, sizeof buf, "{\\*\\pn\\pnlvlblt\\pnf%d\\pnindent0{\\pntxtb%s}}",
@@ -854,12 +911,13 @@ CString RtfWrite(const RichTextDoc& doc) {
             out += buf;
             afterWord = false;
         }
-        for (auto& r : p.runs) {
-            const RichCharFormat& f = written(r);
+        for (size_t k = 0; k < p.runs.size(); ++k) {
+            const RichCharFormat& f = written(p.runs[k]);
             // A raised or lowered run is a group of its own: some readers let sub- and
             // superscript outlast the \plain of the next run. What is in force outside the
             // group is in force again after it.
             const bool group = f.vertical != RichVerticalNone;
+            const int ucOutside = ucInForce;
             if (group) {
                 out += "{";
                 afterWord = false;
@@ -868,20 +926,38 @@ CString RtfWrite(const RichTextDoc& doc) {
             if (!words.IsEmpty()) {
                 out += words;
                 afterWord = true;
+                if (words.Left(6) == "\\plain")
+                    ucInForce = 0;
             }
             if (!group) {
                 inForce = f;
                 formatKnown = true;
             }
-            if (!r.text.IsEmpty()) {
+            // The runs after it that are written alike (a face of no set of its own beside the
+            // same face in GBK's set) read back as one run with it, and are written as that run
+            // would be: in its group, and with a character whose bytes the runs' ends part taken
+            // whole.
+            size_t last = k;
+            if (k + 1 < p.runs.size())
+                for (const RichCharFormat alike = f;
+                     last + 1 < p.runs.size() && written(p.runs[last + 1]) == alike;)
+                    ++last;
+            CString joined;
+            if (last > k)
+                for (size_t j = k; j <= last; ++j)
+                    joined += p.runs[j].text;
+            const CString& runText = last > k ? joined : p.runs[k].text;
+            if (!runText.IsEmpty()) {
                 if (afterWord)
                     out += ' ';
-                out += escape(r.text);
+                text(runText);
                 afterWord = false;
             }
+            k = last;
             if (group) {
                 out += "}";
                 afterWord = false;
+                ucInForce = ucOutside;
             }
         }
         // Every paragraph ends with its mark, the last one too: a reader takes the mark at the

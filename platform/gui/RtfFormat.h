@@ -1,7 +1,8 @@
 // Rich text as the rich edit control keeps it, and our reader and writer of its RTF form: fonts,
 // colours, bold, italic, underline, strike-out, sizes, paragraphs and their alignment. Text is
-// GBK; RTF carries it as \'hh bytes (taken as GBK; the writer gives every face over them GBK's
-// character set, by which other readers decode them), and \uN characters are turned into GBK. What
+// GBK. The writer gives each GBK character as \uN followed by its GBK bytes as \'hh, for readers
+// without Unicode (with GBK's character set for every face over them, by which they decode the
+// bytes); the reader takes \'hh bytes as GBK and turns \uN characters into GBK. What
 // the reader does not understand it skips; it never trusts nesting or numbers. Beside the character
 // formats it keeps sub- and superscript, a raised or lowered baseline, a highlight colour, right
 // indents and bulleted paragraphs.

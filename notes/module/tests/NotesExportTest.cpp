@@ -184,6 +184,29 @@ TEST_F(NotesExportTest, ExportedBulletsPrintAsBulletsElsewhereAndStayBulletsHere
     EXPECT_TRUE(ExitProgram(*o.app));
 }
 
+// An export is written for others to read: a new file is made as any program's new file is (0666
+// less the umask), and a file it replaces keeps the mode its owner gave it.
+TEST_F(NotesExportTest, AnExportIsMadeUnderTheUmaskAndAReplacedOneKeepsItsMode) {
+    Open o = OpenPage("{\\rtf1 共享的一页}");
+    ASSERT_NE(o.editor, nullptr);
+    {
+        const test_folders::ScopedUmask mask(027);
+        const std::pair<const char*, int> exports[] = {{"page.rtf", SF_RTF}, {"page.txt", SF_TEXT}};
+        for (const auto& [name, format] : exports) {
+            SCOPED_TRACE(name);
+            const std::string path = OsPathOf(name);
+            ASSERT_TRUE(o.editor->ExportToFile(path.c_str(), format));
+            EXPECT_EQ(0640, test_folders::ModeOf(path));
+            std::filesystem::permissions(path, std::filesystem::perms(0604),
+                                         std::filesystem::perm_options::replace);
+            ASSERT_TRUE(o.editor->ExportToFile(path.c_str(), format));
+            EXPECT_EQ(0604, test_folders::ModeOf(path));
+        }
+    }
+    answers = {IDNO, IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
 // 导出文件 with a name typed without an extension writes a file of the format chosen, asks before
 // replacing that file, and the message says where the file went.
 TEST_F(NotesExportTest, ANameWithoutAnExtensionTakesTheFormatsAndTheMessageNamesThePath) {

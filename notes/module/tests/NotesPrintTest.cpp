@@ -676,6 +676,43 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchAsksBeforeReplacingAFileAndFailsWhenNo
     }
 }
 
+// A notebook that cannot be read prints nothing, and the message, all that the run shows, says why
+// under the path: the file was cut short (even before its first bytes), it is damaged, or it is no
+// notebook at all.
+TEST_F(NotesShellPrintTest, ThePrintSwitchSaysWhyANotebookCannotBeRead) {
+    const std::string whole = SaveNotebook(
+        "whole.ntp", {{"一", "{\\rtf1 第一页的文字}"}, {"二", "{\\rtf1 第二页的文字}"}});
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 40u);
+    const std::string pdf = OsPathOf("unread.pdf");
+    KeepPrintingTo(pdf);
+    const std::string cutShort = U8(u8"文件不完整：它在中途被截断了。");
+    const struct {
+        const char* name;
+        std::string contents;
+        std::string reason;
+    } cases[] = {
+        {"cut short", bytes.substr(0, bytes.size() / 2), cutShort},
+        {"cut before its version word", bytes.substr(0, 2), cutShort},
+        {"damaged", bytes + "\x01\x02\x03", U8(u8"文件已损坏：其中的内容读不出来。")},
+        {"not a notebook", U8(u8"这是一个普通的文本文件，不是记事本。\n"),
+         U8(u8"这个文件不是记事本。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string book = OsPathOf("unread.ntp");
+        std::ofstream(book, std::ios::binary | std::ios::trunc) << c.contents;
+        test_folders::ScopedEnv notebook("QUILLMAR_TEST_NOTEBOOK", book);
+        const std::string out = RunChild();
+        EXPECT_NE(out.find("message: " + U8(u8"打开文档失败。\n") + book + "\n" + c.reason +
+                           "\nended 0\nexit 1"),
+                  std::string::npos)
+            << out;
+        EXPECT_FALSE(fs::exists(pdf));
+    }
+}
+
 // A copy of the program already running (holding the one-copy lock, listening for the files of
 // later copies, its window minimised) is handed nothing by a copy started to print: that copy
 // prints the notebook itself and ends, and the running copy neither opens the notebook nor comes

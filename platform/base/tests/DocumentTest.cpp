@@ -161,6 +161,33 @@ TEST_F(DocumentTest, NewFilesAreTheUsersAloneAndASaveKeepsAnExistingFilesMode) {
         EXPECT_EQ(0640, test_folders::ModeOf(dir.path() / name)) << name;
 }
 
+// A text file written for others to read (an export) is made as any program's new file is, 0666
+// less the umask, whichever umask that is; one it replaces keeps its own mode.
+TEST_F(DocumentTest, AWrittenTextFileIsMadeUnderTheUmaskAndAReplacedOneKeepsItsMode) {
+    const fs::path file = dir.path() / "export.txt";
+    auto write = [&] {
+        CDocument::ReplaceFileWriting(file.string().c_str(), TRUE,
+                                      [&](CStdioFile& f) { f.WriteString("一行\n"); });
+    };
+    const struct {
+        mode_t umask;
+        int created;
+    } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {002, 0664}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.umask);
+        test_folders::ScopedUmask mask(c.umask);
+        fs::remove(file);
+        write();
+        EXPECT_EQ(c.created, test_folders::ModeOf(file));
+        for (int kept : {0640, 0600, 0604}) {
+            fs::permissions(file, fs::perms(kept), fs::perm_options::replace);
+            write();
+            EXPECT_EQ(kept, test_folders::ModeOf(file));
+        }
+        EXPECT_EQ(Read("export.txt"), "一行\r\n");
+    }
+}
+
 // In a shared sticky folder a save follows a link only when the kernel's rule for such folders
 // would: the link is the user's own or the folder owner's. Another user's link planted there
 // cannot choose which of the user's files is replaced; elsewhere links are followed as before.

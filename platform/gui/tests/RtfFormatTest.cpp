@@ -271,6 +271,30 @@ TEST(RtfFormatTest, SettingsThatChangeBackAndRepeatReadBackTheSame) {
     }
 }
 
+// Runs that differ only where the writer writes them alike (a face of no character set of its own
+// beside the same face in GBK's set) read back as one run, which is written again as the same
+// bytes: in a raised or lowered run's group too, and with a character whose two bytes the runs'
+// end parted.
+TEST(RtfFormatTest, RunsWrittenAlikeReadBackAsOneAndAreWrittenTheSame) {
+    for (int vertical : {RichVerticalNone, RichSuperscript, RichSubscript}) {
+        SCOPED_TRACE(vertical);
+        RichCharFormat gbk, none;
+        gbk.vertical = none.vertical = vertical;
+        none.charset = 1;
+        RichTextDoc doc;
+        doc.paragraphs = {
+            Para({{"a", RichCharFormat{}}, {"x", gbk}, {"y\xb1", none}, {"\xa1中", gbk}})};
+        const CString rtf = RtfWrite(doc);
+        const RichTextDoc back = RtfRead(rtf);
+        ASSERT_EQ(back.paragraphs.size(), 1u);
+        ASSERT_EQ(back.paragraphs[0].runs.size(), vertical == RichVerticalNone ? 1u : 2u);
+        EXPECT_EQ(back.paragraphs[0].runs.back().text,
+                  vertical == RichVerticalNone ? "axy\xb1\xa1中" : "xy\xb1\xa1中");
+        EXPECT_EQ(back.paragraphs[0].runs.back().format.charset, 134);
+        EXPECT_EQ(RtfWrite(back), rtf);
+    }
+}
+
 // Plain paragraphs, one after another, cost their text and their mark: the settings they share
 // are written once.
 TEST(RtfFormatTest, RepeatedSettingsAreWrittenOnce) {
@@ -280,9 +304,10 @@ TEST(RtfFormatTest, RepeatedSettingsAreWrittenOnce) {
             doc.paragraphs.push_back(Para({{"第n行", format}}, align));
         return doc;
     };
-    // "第n行": two GBK characters of two bytes, each byte a four-character escape, and the "n";
-    // then "\par\r\n".
-    const int perParagraph = 4 * 4 + 1 + 6;
+    // "第n行": two GBK characters, each as its Unicode character ("\u31532", "\u-30644") and its
+    // two bytes, each byte a four-character escape, and the "n"; then "\par\r\n". The count of
+    // bytes after each \uN is said once, in the first paragraph.
+    const int perParagraph = 7 + 8 + 2 * 4 * 2 + 1 + 6;
     RichCharFormat bold;
     bold.bold = true;
     for (int align : {RichAlignLeft, RichAlignCenter})
@@ -671,6 +696,93 @@ TEST(RtfFormatTest, AnIndependentReaderKeepsEachParagraphsSettings) {
         EXPECT_EQ(s.inner.contains("#c80000"), e.red);
         EXPECT_EQ(s.inner.contains("background: #ffff00"), e.marked);
         EXPECT_EQ(s.inner.contains("font-size: 14pt"), e.big);
+    }
+}
+
+// Pandoc's plain text of an RTF text, or an empty text when pandoc failed or is missing.
+QString PandocText(const CString& rtf) {
+    const QString pandoc = QStandardPaths::findExecutable("pandoc");
+    EXPECT_FALSE(pandoc.isEmpty()) << "Pandoc is installed by scripts/install-deps.sh";
+    QTemporaryDir dir;
+    QFile f(dir.filePath("page.rtf"));
+    if (pandoc.isEmpty() || !f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(rtf.GetString(), rtf.GetLength());
+    f.close();
+    QProcess p;
+    p.start(pandoc, {"-f", "rtf", "-t", "plain", "--wrap=none", f.fileName()});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+std::string U8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+// Chinese text as each kind of reader takes it. Pandoc reads \uN characters and takes bare \'hh
+// bytes as cp1252 (GBK bytes alone come out as other characters); it shows a bullet only as the
+// text written for readers without lists. LibreOffice reads the \uN characters too; a reader
+// without Unicode reads the GBK bytes after each; ours reads the text back as it was. The lines
+// take the count of bytes after \uN across every change a reader may reset it at: paragraphs with
+// new settings, runs after \plain, sub- and superscript groups, and the one-byte euro sign.
+TEST(RtfFormatTest, ReadersWithAndWithoutUnicodeReadTheChineseTextAsWritten) {
+    const Formats f;
+    RichCharFormat euro = f.plain;
+    euro.sizeTwips = 240;
+    struct Line {
+        RichParagraph paragraph;
+        // Null where not looked at; blanks as one. Both show a bullet in front of its line;
+        // pandoc marks sub- and superscript.
+        const char8_t* office;
+        const char8_t* pandoc;
+    } lines[] = {
+        {Para({{"标题：会议纪要", f.bold}}, RichAlignCenter), u8"标题：会议纪要",
+         u8"标题：会议纪要"},
+        {Para({{"苹果", f.plain}}, RichAlignLeft, 360, -360, 0, true), u8"• 苹果", u8"• 苹果"},
+        {Para({{"香蕉，橙子", f.red}}, RichAlignLeft, 360, -360, 0, true), u8"• 香蕉，橙子",
+         u8"• 香蕉，橙子"},
+        {Para({{"价格", f.plain}, {"\x80", euro}, {"12，鎔铸", f.plain}, {"\x80\x80行", f.bold}}),
+         u8"价格€12，鎔铸€€行", u8"价格€12，鎔铸€€行"},
+        {Para({{"化学式H", f.plain},
+               {"二", f.sub},
+               {"O；", f.plain},
+               {"上标", f.sup},
+               {"粗体", f.bold},
+               {"回到正文", f.plain},
+               {"全角ＡＢＣ", f.boldItalic}}),
+         u8"化学式H二O；上标粗体回到正文全角ＡＢＣ",
+         u8"化学式H_(二)O；^(上标)粗体回到正文全角ＡＢＣ"},
+        {Para({{"单价\x80", f.plain}, {"下", f.sub}, {"文", f.plain}}), u8"单价€下文",
+         u8"单价€_(下)文"},
+        // Bytes that make no GBK character: written as bytes, read back by ours as they were.
+        {Para({{"断\xb1", f.plain}, {"\xff尾", f.bold}}), nullptr, nullptr},
+    };
+    RichTextDoc doc;
+    for (const Line& l : lines)
+        doc.paragraphs.push_back(l.paragraph);
+    const CString rtf = RtfWrite(doc);
+    ExpectSame(doc, RtfRead(rtf));
+
+    // Without Unicode: the \uN characters and their counts are not read, their bytes are.
+    const std::string bytesOnly = std::regex_replace(
+        std::string(rtf.GetString(), (size_t)rtf.GetLength()), std::regex(R"(\\uc?-?\d+)"), "");
+    EXPECT_EQ(RtfRead(bytesOnly.data(), bytesOnly.size()).Text(), doc.Text()) << bytesOnly;
+
+    const QStringList byPandoc =
+        PandocText(rtf).split(QRegularExpression("\\s*\n\\s*"), Qt::SkipEmptyParts);
+    OfficeConversion office;
+    ASSERT_TRUE(office.Available()) << "LibreOffice is installed by scripts/install-deps.sh";
+    const QStringList byOffice = office.Convert(rtf, "txt:Text (encoded):UTF8", "txt")
+                                     .split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(byPandoc.size(), (int)std::size(lines) - 1) << byPandoc.join('|').toStdString();
+    ASSERT_GE(byOffice.size(), (int)std::size(lines) - 1) << byOffice.join('|').toStdString();
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        if (lines[i].pandoc == nullptr)
+            continue;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(byPandoc[(int)i].simplified().toStdString(), U8(lines[i].pandoc));
+        EXPECT_EQ(byOffice[(int)i].simplified().toStdString(), U8(lines[i].office));
     }
 }
 
