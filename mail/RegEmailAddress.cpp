@@ -68,9 +68,11 @@ bool IsBlank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Characters that would split or cut a name typed back into a recipient field.
+// Characters that would split or cut a name typed back into a recipient field, or blanks at its
+// ends, which the field's text loses when it is read.
 bool NeedsQuotes(const CString& name) {
-    return name.FindOneOf(",;\"<>\\") >= 0;
+    return name.FindOneOf(",;\"<>\\") >= 0 ||
+           (!name.IsEmpty() && (IsBlank(name[0]) || IsBlank(name[name.GetLength() - 1])));
 }
 
 CString QuoteName(const CString& name) {

@@ -31,8 +31,9 @@ public:
     // or ";" but no bracket or quote, so that it is read back whole); otherwise "name <address>"
     // with the name, its control characters left out, as B ('B') or Q ('Q') encoded words
     // labelled by what it holds (EncodeHeaderWords; the charset is not used), or as it stands
-    // (0: the text a recipient field shows, so a name holding , ; " < > or a backslash is quoted
-    // to be parsed back whole); any other mode leaves the name out (" <address>").
+    // (0: the text a recipient field shows, so a name holding , ; " < > or a backslash, or with
+    // blanks at its ends, is quoted to be parsed back whole); any other mode leaves the name out
+    // (" <address>").
     CString Format(int nMode, LPCTSTR lpszCharset) const;
     // Tag, name, address.
     void Serialize(CArchive& ar);

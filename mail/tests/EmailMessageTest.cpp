@@ -150,6 +150,7 @@ TEST(RegEmailAddress, RecipientTextsSplitOnlyBetweenMailboxes) {
         {"a@x.cn, 张三 <b@x.cn>;;  ;c@x.cn;", {{"", "a@x.cn"}, {"张三", "b@x.cn"}, {"", "c@x.cn"}}},
         {"\"王, 喆\" <wz@example.com>, 镕 <r@example.com>",
          {{"王, 喆", "wz@example.com"}, {"镕", "r@example.com"}}},
+        {"\" 王 \" <w@x.cn>", {{" 王 ", "w@x.cn"}}},
         {"\"Li; Wei <x>\" <li@x.cn>;b@x.cn", {{"Li; Wei <x>", "li@x.cn"}, {"", "b@x.cn"}}},
         // A quoted pair keeps its quote; 誠's second byte is a backslash and escapes nothing.
         {"\"say \\\"hi\\\", \\\\\" <s@x.cn>, \"誠\" <c@x.cn>, d@x.cn",
