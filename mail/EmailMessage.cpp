@@ -11,6 +11,7 @@
 #include "platform/base/Archive.h"
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"
+#include "platform/base/Gbk.h"
 #include "platform/base/Time.h"
 
 IMPLEMENT_DYNCREATE(CEmailMessage, CMessageBase)
@@ -49,6 +50,16 @@ CString NewMessageId(const CString& sender) {
     CString text;
     text.Format("<%s@%s>", id.GetString(), domain.GetString());
     return text;
+}
+
+// A recipient as a message names it: whole, or its first 60 bytes (whole characters) and "…".
+CString ShortenedPiece(const CString& piece) {
+    const int kShown = 60;
+    if (piece.GetLength() <= kShown + 10)
+        return piece;
+    const size_t n =
+        GbkFitLength(piece.GetString(), static_cast<size_t>(piece.GetLength()), kShown);
+    return piece.Left(static_cast<int>(n)) + "…";
 }
 
 // Whether the extra header lines hold a header of the name.
@@ -289,16 +300,29 @@ CString CEmailMessage::GetSendProblem() const {
     for (int kind : {KIND_TO, KIND_CC, KIND_BCC}) {
         const CKovPtrArray<CRegEmailAddress>& list = *GetRecipients(kind);
         for (int i = 0; i < list.GetCount(); ++i) {
+            const CRegEmailAddress& recipient = *list.GetAt(i);
+            if (IsMailboxAddress(recipient.m_strAddress))
+                continue;
             // Named as the field shows it, so the user finds the piece that holds no address
-            // (a name cut at a comma, or an address with Chinese in it).
-            if (!IsMailboxAddress(list.GetAt(i)->m_strAddress)) {
-                CString text;
+            // (a name cut at a comma, text typed after an address without a separator, or an
+            // address with Chinese in it); a long piece by its beginning.
+            const CString piece = ShortenedPiece(recipient.Format(0, nullptr));
+            const CString& address = recipient.m_strAddress;
+            CString text;
+            if (address.GetLength() > CRegEmailAddress::MAX_ADDRESS_LENGTH)
+                text.Format("收件人“%s”的邮件地址太长：邮件地址最多 %d 个字符，邮件服务器不接受"
+                            "更长的地址。",
+                            piece.GetString(), int(CRegEmailAddress::MAX_ADDRESS_LENGTH));
+            else if (address.FindOneOf(",;") >= 0 && address.FindOneOf(" \t") < 0)
+                text.Format("收件人“%s”的邮件地址中有逗号或分号，邮件服务器不接受这样的地址。"
+                            "几个收件人之间的逗号或分号应写在尖括号之外。",
+                            piece.GetString());
+            else
                 text.Format(
                     "收件人“%s”中没有可用的邮件地址。每个收件人应写成 名字 <name@example.com> "
                     "或单独的地址，用逗号或分号隔开；名字中有逗号或分号时，请给名字加上双引号。",
-                    list.GetAt(i)->Format(0, nullptr).GetString());
-                return text;
-            }
+                    piece.GetString());
+            return text;
         }
     }
     if (!m_replyTo.m_strAddress.IsEmpty() && !m_replyTo.IsSendable())

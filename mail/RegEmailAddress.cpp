@@ -8,12 +8,14 @@
 
 namespace {
 
-// The position of the first of the wanted bytes at or after start that stands outside quoted
-// strings (and, when asked, outside angle brackets), or -1. A double-byte character is stepped
-// over whole, so a trail byte that happens to be a backslash cannot escape the quote after it.
-int FindOutside(const CString& text, int start, const char* wanted, bool bSkipBrackets) {
+// The position of the first of the wanted bytes at or after start and before end (-1: the end of
+// the text) that stands outside quoted strings (and, when asked, outside angle brackets), or -1.
+// A double-byte character is stepped over whole, so a trail byte that happens to be a backslash
+// cannot escape the quote after it.
+int FindOutside(const CString& text, int start, const char* wanted, bool bSkipBrackets,
+                int end = -1) {
     const char* p = text.GetString();
-    const int n = text.GetLength();
+    const int n = end >= 0 ? end : text.GetLength();
     bool quoted = false;
     int brackets = 0;
     for (int i = start; i < n; i += GbkCharSize(p + i, static_cast<size_t>(n - i))) {
@@ -62,9 +64,15 @@ CString UnquoteName(const CString& name) {
     return out;
 }
 
-// Characters that would split or cut a name typed back into a recipient field.
+bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Characters that would split or cut a name typed back into a recipient field, or blanks at its
+// ends, which the field's text loses when it is read.
 bool NeedsQuotes(const CString& name) {
-    return name.FindOneOf(",;\"<>\\") >= 0;
+    return name.FindOneOf(",;\"<>\\") >= 0 ||
+           (!name.IsEmpty() && (IsBlank(name[0]) || IsBlank(name[name.GetLength() - 1])));
 }
 
 CString QuoteName(const CString& name) {
@@ -81,20 +89,35 @@ CString QuoteName(const CString& name) {
     return out + "\"";
 }
 
+// Where the mailbox that begins at start ends, looking no further than end: just past the ">" of
+// a "name <address>" form, or -1 when the text there is not of that form (no "<" before a ">";
+// brackets and quotes inside a quoted name are the name's own). pOpen receives the position of
+// the "<".
+int MailboxEnd(const CString& text, int start, int end, int* pOpen = nullptr) {
+    const int open = FindOutside(text, start, "<", false, end);
+    const int close = open < 0 ? -1 : FindOutside(text, start, ">", false, end);
+    if (pOpen != nullptr)
+        *pOpen = open;
+    return open >= 0 && close >= 0 && open < close ? close + 1 : -1;
+}
+
 } // namespace
 
 void CRegEmailAddress::Parse(LPCTSTR lpszText) {
     const CString text = lpszText != nullptr ? lpszText : "";
-    // Brackets and quotes inside a quoted name are the name's own.
-    const int open = FindOutside(text, 0, "<", false);
-    const int close = text.IsEmpty() ? -1 : FindOutside(text, 0, ">", false);
-    if (open >= 0 && close >= 0 && open < close) {
-        m_strAddress = text.Mid(open + 1, close - open - 1);
+    int open = -1;
+    const int end = MailboxEnd(text, 0, text.GetLength(), &open);
+    CString rest = end >= 0 ? text.Mid(end) : CString();
+    rest.Trim();
+    if (end >= 0 && rest.IsEmpty()) {
+        m_strAddress = text.Mid(open + 1, end - open - 2);
         m_strAddress.Trim();
         m_strName = text.Left(open);
         m_strName.Trim();
         m_strName = UnquoteName(m_strName);
     } else {
+        // Text after the ">" is kept with the rest: the whole is no address, and is refused
+        // as the user typed it rather than sent without that text.
         m_strName.Empty();
         m_strAddress = text;
         m_strAddress.Trim();
@@ -112,8 +135,13 @@ CString CRegEmailAddress::GetDisplayText() const {
 }
 
 CString CRegEmailAddress::Format(int nMode, LPCTSTR lpszCharset) const {
-    if (m_strName.IsEmpty())
-        return m_strAddress;
+    if (m_strName.IsEmpty()) {
+        // Brackets keep a "," or ";" from splitting the address when the field is read again;
+        // an address with a bracket or a quote of its own is read back whole as it stands.
+        const bool bracket =
+            nMode == 0 && m_strAddress.FindOneOf(",;") >= 0 && m_strAddress.FindOneOf("<>\"") < 0;
+        return bracket ? "<" + m_strAddress + ">" : m_strAddress;
+    }
     (void)lpszCharset;
     CString name;
     if (nMode == 'Q' || nMode == 'B')
@@ -133,13 +161,14 @@ void CRegEmailAddress::Serialize(CArchive& ar) {
 }
 
 BOOL CRegEmailAddress::IsSendable() const {
-    if (m_strAddress.IsEmpty())
+    if (m_strAddress.IsEmpty() || m_strAddress.GetLength() > MAX_ADDRESS_LENGTH)
         return FALSE;
     for (int i = 0; i < m_strAddress.GetLength(); ++i) {
         const char c = m_strAddress[i];
-        // Bytes above ASCII would go raw into the header and the envelope.
+        // Bytes above ASCII would go raw into the header and the envelope; a "," or ";" would
+        // split the address when the recipient field is read again.
         if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7F ||
-            c == '<' || c == '>')
+            c == '<' || c == '>' || c == ',' || c == ';')
             return FALSE;
     }
     return TRUE;
@@ -158,17 +187,25 @@ BOOL IsMailboxAddress(const CString& address) {
 
 int CRegEmailAddress::AddList(LPCTSTR lpszText, CKovPtrArray<CRegEmailAddress>& list) {
     const CString text = lpszText != nullptr ? lpszText : "";
+    const int length = text.GetLength();
     int added = 0;
-    for (int start = 0; start <= text.GetLength();) {
+    for (int start = 0; start <= length;) {
         // A "," or ";" in a quoted name or between angle brackets is not a separator.
         int end = FindOutside(text, start, ",;", true);
         if (end < 0)
-            end = text.GetLength();
-        CString piece = text.Mid(start, end - start);
-        piece.Trim();
-        if (!piece.IsEmpty()) {
-            list.Add(new CRegEmailAddress(piece));
+            end = length;
+        // Text typed after a "name <address>" without a separator begins the next entry.
+        for (int from = start;;) {
+            while (from < end && IsBlank(text[from]))
+                ++from;
+            if (from >= end)
+                break;
+            int next = MailboxEnd(text, from, end);
+            if (next < 0)
+                next = end;
+            list.Add(new CRegEmailAddress(text.Mid(from, next - from)));
             ++added;
+            from = next;
         }
         start = end + 1;
     }

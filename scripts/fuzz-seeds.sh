@@ -24,6 +24,7 @@ sender_fuzz sms/fuzz/corpus
 minidb_fuzz mail/fuzz/corpus-minidb
 mailrecord_fuzz mail/fuzz/corpus-mailrecord
 smtp_dialogue_fuzz mail/fuzz/corpus-smtp
+recipients_fuzz mail/fuzz/corpus-recipients
 addressbook_fuzz contacts/fuzz/corpus
 csv_import_fuzz contacts/fuzz/corpus-csv
 ecard_reply_fuzz ecard/fuzz/corpus-reply

@@ -107,6 +107,8 @@ TEST(RegEmailAddress, ParsesNameAndAddress) {
         {"  <  bare@example.com >  ", "", "bare@example.com"},
         {"  plain@example.com ", "", "plain@example.com"},
         {"odd> name <x@example.com", "", "odd> name <x@example.com"},
+        // Text after the address is not left out: the whole is no address.
+        {"王 <w@example.com> 喆", "", "王 <w@example.com> 喆"},
         {"", "", ""},
     };
     for (const auto& c : cases) {
@@ -148,11 +150,19 @@ TEST(RegEmailAddress, RecipientTextsSplitOnlyBetweenMailboxes) {
         {"a@x.cn, 张三 <b@x.cn>;;  ;c@x.cn;", {{"", "a@x.cn"}, {"张三", "b@x.cn"}, {"", "c@x.cn"}}},
         {"\"王, 喆\" <wz@example.com>, 镕 <r@example.com>",
          {{"王, 喆", "wz@example.com"}, {"镕", "r@example.com"}}},
+        {"\" 王 \" <w@x.cn>", {{" 王 ", "w@x.cn"}}},
         {"\"Li; Wei <x>\" <li@x.cn>;b@x.cn", {{"Li; Wei <x>", "li@x.cn"}, {"", "b@x.cn"}}},
         // A quoted pair keeps its quote; 誠's second byte is a backslash and escapes nothing.
         {"\"say \\\"hi\\\", \\\\\" <s@x.cn>, \"誠\" <c@x.cn>, d@x.cn",
          {{"say \"hi\", \\", "s@x.cn"}, {"誠", "c@x.cn"}, {"", "d@x.cn"}}},
+        // An escaped quote does not end the quoted name.
+        {"\"a\\\"b, c\" <x@y.cn>", {{"a\"b, c", "x@y.cn"}}},
         {"Wang <w,1@x.cn>, v@x.cn", {{"Wang", "w,1@x.cn"}, {"", "v@x.cn"}}},
+        {"<;x@x.cn>", {{"", ";x@x.cn"}}},
+        // What follows an address without a separator is the next entry, never left out.
+        {"王 <a@x.cn> 喆 <b@x.cn>", {{"王", "a@x.cn"}, {"喆", "b@x.cn"}}},
+        {"<a@x.cn> and b@x.cn", {{"", "a@x.cn"}, {"", "and b@x.cn"}}},
+        {"\"x <y>\" <a@x.cn>\"z\" <b@x.cn>>", {{"x <y>", "a@x.cn"}, {"z", "b@x.cn"}, {"", ">"}}},
         // Pieces with no address are kept whole, to be named when the mail is refused.
         {"王, 喆 <wz@x.cn>", {{"", "王"}, {"喆", "wz@x.cn"}}},
         {"\"王 <w@x.cn>, r@x.cn", {{"", "\"王 <w@x.cn>, r@x.cn"}}},
@@ -193,6 +203,8 @@ TEST(RegEmailAddress, OnlyPlainAddressesCanBeSent) {
         {"a\t@x.cn", false},
         {"王@x.cn", false},
         {"\"王", false},
+        {"a@example.com,", false},
+        {";x@example.com", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
@@ -544,6 +556,12 @@ TEST_F(EmailMessageTest, UnsafeAddressesAndHeaderValuesAreRefused) {
          [](CEmailMessage& m) { m.AddRecipients("王, 喆 <wz@x.cn>", CEmailMessage::KIND_TO); }},
         {"Cc without a domain",
          [](CEmailMessage& m) { m.AddRecipients("li", CEmailMessage::KIND_CC); }},
+        {"recipient address of 1 MB",
+         [](CEmailMessage& m) {
+             m.AddRecipients(Bytes(std::string(1 << 20, 'a') + "@x.cn"), CEmailMessage::KIND_CC);
+         }},
+        {"recipient address with a comma",
+         [](CEmailMessage& m) { m.AddRecipients("x <a@x.cn,>", CEmailMessage::KIND_TO); }},
         {"recipient address in Chinese",
          [](CEmailMessage& m) { m.AddRecipients("王 <王@x.cn>", CEmailMessage::KIND_TO); }},
         {"part content id with a CR",

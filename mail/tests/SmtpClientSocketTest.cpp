@@ -56,28 +56,6 @@ void GreetAndTakeEnvelope(ScriptedServer& server, ServerPeer& peer, int nRecipie
     }
 }
 
-// A server that takes everything: greeting, 250 to every command, 354 and 250 around each
-// message text, 221 to QUIT. Each command is noted.
-void TakeEverything(ScriptedServer& server, ServerPeer& peer) {
-    peer.Reply("220 ready\r\n");
-    for (;;) {
-        const std::string command = peer.Command();
-        if (command.empty())
-            return;
-        server.Note(command);
-        if (command == "DATA") {
-            peer.Reply("354 go on\r\n");
-            peer.Data();
-            peer.Reply("250 queued\r\n");
-        } else if (command == "QUIT") {
-            peer.Reply("221 bye\r\n");
-            return;
-        } else {
-            peer.Reply("250 ok\r\n");
-        }
-    }
-}
-
 class SmtpClientSocketTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -9,6 +9,7 @@
 #include "mail/ui/EmailAccountsView.h"
 #include "mail/ui/MailAccountPages.h"
 #include "platform/base/OsPath.h"
+#include "platform/base/tests/FileSizeLimit.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/PropertySheet.h"
 #include "shell/OutbarWnd.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -400,6 +402,66 @@ TEST_F(MailProgramTest, SaveAsWritesTheAccountWhereTheUserChose) {
     frame->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS);
     EXPECT_EQ(1u, shown.size());
     EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+// 文件 > 保存 on an account whose settings file cannot be written (a folder stands in its place,
+// or the disk is full) tells the user once, naming the account, and the account stays marked
+// changed; once the file can be written the same command saves it.
+TEST_F(MailProgramTest, SavingAnAccountWhoseFileCannotBeWrittenSaysSoAndKeepsItChanged) {
+    onDialog = [](CDialog& d) { d.EndDialog(IDCANCEL); };
+    ASSERT_NE(nullptr, tree->NewAccount("工作"));
+    CEmailAccount* account = AccountAt(0);
+    CDocument* doc = tree->GetFileAt(0)->pDoc;
+    const std::filesystem::path own = OsPathFromProgramPath(tree->GetFileAt(0)->strPath);
+    const auto stored = [&own] {
+        std::ifstream in(own, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    CMainFrame* frame = app->GetMainFrame();
+    frame->SendMessage(WM_COMMAND, ID_MODULE_MAIL);
+    tree->GetTreeCtrl().SelectItem(tree->GetFileAt(0)->hItem);
+    Pump();
+    const struct {
+        const char* what;
+        std::function<void()> spoil, save, mend;
+    } cases[] = {
+        {"a folder in its place",
+         [&] {
+             std::filesystem::remove(own);
+             std::filesystem::create_directories(own / "in the way");
+         },
+         [&] { frame->SendMessage(WM_COMMAND, ID_FILE_SAVE); },
+         [&] { std::filesystem::remove_all(own); }},
+        {"a full disk", [] {},
+         [&] {
+             test_folders::WithFileSizeLimit(16, [&] {
+                 frame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+                 return 0;
+             });
+         },
+         [] {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        account->m_smtpServer.m_strHost = CString(c.what) + ".example.com"; // not yet written
+        ASSERT_TRUE(doc->IsModified());
+        c.spoil();
+        shown.clear();
+        c.save();
+        Pump();
+        ASSERT_EQ(1u, shown.size());
+        EXPECT_NE(-1, shown[0].text.Find("工作")) << shown[0].text.GetString();
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_TRUE(UpdateOf(frame, ID_FILE_SAVE).enabled);
+        c.mend();
+
+        shown.clear();
+        frame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+        Pump();
+        EXPECT_TRUE(shown.empty()) << shown[0].text.GetString();
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_NE(std::string::npos, stored().find(std::string(c.what) + ".example.com"));
+    }
 }
 
 // The compose frame opens over the main window, wherever that stands, not in the screen's corner.

@@ -2,7 +2,10 @@
 // with and without changes, and the mails it hands to its account.
 #include "MailUiTestSupport.h"
 
+#include "mail/tests/ScriptedServer.h"
 #include "platform/gui/ShellServices.h"
+
+#include <QClipboard>
 
 namespace {
 
@@ -224,6 +227,94 @@ TEST_F(ComposeFrameTest, AMailThatCannotGoOrCannotBeStoredKeepsItsFrameOpenAndSa
     ASSERT_EQ(1u, shown.size());
     EXPECT_NE(-1, shown[0].text.Find("没有保存"));
     EXPECT_TRUE(f->IsChanged());
+}
+
+// Whatever is typed in a recipient field either gets the mail or stops it: recipients typed one
+// after another without a separator each get it, and a piece that servers refuse keeps the frame
+// open with a message that names it (shortened when long). An SMTP path holds 256 bytes, so an
+// address of 254 bytes goes and one of 255 does not.
+TEST_F(ComposeFrameTest, EveryTypedRecipientGetsTheMailOrIsNamedWhenItIsRefused) {
+    mailtest::ScriptedServer server(
+        [&server](mailtest::ServerPeer& peer, int) { mailtest::TakeEverything(server, peer); });
+    account->m_smtpServer.m_dwPort = server.Port();
+    account->m_smtpServer.m_dwAuthMode = 0;
+    // A local part of 64 bytes at a domain of labels of 50 (the last up to 51).
+    const auto address = [](int length) {
+        std::string domain;
+        while (static_cast<int>(domain.size()) < length - 65)
+            domain += domain.size() % 51 == 50 ? '.' : 'd';
+        domain.back() = 'd';
+        return std::string(64, 'l') + "@" + domain;
+    };
+    ASSERT_EQ(254u, address(254).size());
+    ASSERT_EQ(255u, address(255).size());
+    const std::string huge = address(1 << 20);
+    const struct {
+        std::string to;
+        std::vector<std::string> sentTo; // empty: refused
+        std::string named;
+    } cases[] = {
+        {"王 <a@example.com> 喆 <b@example.com>", {"a@example.com", "b@example.com"}, ""},
+        {"<a@example.com> and b@example.com", {}, "“and b@example.com”"},
+        {"li <" + address(254) + ">", {address(254)}, ""},
+        {"li <" + address(255) + ">", {}, "“li <" + address(255).substr(0, 56) + "…”"},
+        {huge, {}, "“" + huge.substr(0, 60) + "…”"},
+        {"x <a@example.com,>", {}, "“x <a@example.com,>”"},
+        {"<;x@example.com>", {}, "“<;x@example.com>”"},
+    };
+    int sessions = 0;
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to.substr(0, 80));
+        CEditEmailFrame* f = Compose();
+        ASSERT_NE(nullptr, f);
+        const HWND hFrame = f->m_hWnd;
+        CWnd* to = Field(f, CEditEmailHeaderBar::IDC_TO);
+        const bool paste = c.to.size() > 1000;
+        if (paste) {
+            // Pasted, as so long a text would be; the field keeps what it can hold.
+            QApplication::clipboard()->setText(QString::fromLatin1(c.to.data(), (int)c.to.size()));
+            QTest::keyClick(to->GetWidget(), Qt::Key_V, Qt::ControlModifier);
+        } else if (std::all_of(c.to.begin(), c.to.end(), [](char ch) { return ch > 0; })) {
+            Type(to, c.to.c_str());
+        } else {
+            TypeHanzi(to, c.to.c_str());
+        }
+        const std::string typed = S(f->GetHeaderBar().GetField(CEditEmailHeaderBar::IDC_TO));
+        if (paste)
+            ASSERT_TRUE(typed.size() > 1000 && c.to.compare(0, typed.size(), typed) == 0)
+                << typed.size() << " bytes: " << typed.substr(0, 80);
+        else
+            ASSERT_EQ(c.to, typed);
+        Type(Body(f), "text");
+        shown.clear();
+        f->SendMessage(WM_COMMAND, CEditEmailFrame::ID_SEND, 0);
+        Pump();
+        if (c.sentTo.empty()) {
+            ASSERT_TRUE(::IsWindow(hFrame));
+            ASSERT_EQ(1u, shown.size());
+            EXPECT_NE(-1, shown[0].text.Find(c.named.c_str())) << S(shown[0].text);
+            EXPECT_LT(shown[0].text.GetLength(), 300);
+            answers = {IDNO};
+            f->SendMessage(WM_CLOSE);
+            Pump();
+            EXPECT_FALSE(::IsWindow(hFrame));
+            continue;
+        }
+        EXPECT_FALSE(::IsWindow(hFrame));
+        ++sessions;
+        for (const std::string& a : c.sentTo)
+            expected.push_back("RCPT TO:<" + a + ">");
+        ASSERT_TRUE(WaitFor([&] {
+            const auto notes = server.Notes();
+            return std::count(notes.begin(), notes.end(), "QUIT") == sessions;
+        })) << testing::PrintToString(server.Notes());
+    }
+    std::vector<std::string> recipients;
+    for (const std::string& note : server.Notes())
+        if (note.rfind("RCPT TO:", 0) == 0)
+            recipients.push_back(note);
+    EXPECT_EQ(expected, recipients);
 }
 
 } // namespace
