@@ -88,6 +88,9 @@ CString AfxSilentPrintServerMessage();
 // The print set-up dialog: printer or PDF file, and through its properties the paper,
 // orientation and margins. TRUE when the user chose OK; the choice is kept in the profile.
 BOOL AfxDoPrintSetup(CWnd* pParent);
+// The page set-up forms of the print dialogs and the preview refuse margins that leave less than
+// the least body with this message, and stay open.
+CString AfxMarginsTooWideMessage();
 
 // Rich text laid out on the pages of a device. Each text added starts on a page of its own.
 class CRichTextPages {
