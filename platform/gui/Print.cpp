@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintEngine>
@@ -463,9 +464,24 @@ BOOL AfxDoPrintSetup(CWnd* pParent) {
     // Choosing where and on what to print; copies and pages are the print dialog's.
     dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     const auto boxes = dlg.findChildren<QDialogButtonBox*>(Qt::FindDirectChildrenOnly);
-    if (boxes.size() == 1)
+    if (boxes.size() == 1) {
         if (QPushButton* ok = boxes[0]->button(QDialogButtonBox::Ok))
             ok->setText(QString::fromUtf8(u8"确定"));
+        // Setting up prints nothing, so a PDF file that is there is no reason to ask whether to
+        // replace it: the print asks. The dialog's other checks of the file (a folder, a file
+        // that cannot be written) stay.
+        auto* file = dlg.findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (file != nullptr && QObject::disconnect(boxes[0], SIGNAL(accepted()), &dlg,
+                                                   SLOT(_q_checkFields()))) {
+            QObject::connect(boxes[0], &QDialogButtonBox::accepted, &dlg, [&dlg, file] {
+                const QFileInfo there(file->text());
+                if (file->isEnabled() && there.isFile() && there.isWritable())
+                    dlg.accept();
+                else
+                    QMetaObject::invokeMethod(&dlg, "_q_checkFields");
+            });
+        }
+    }
     CMarginCheck marginCheck;
     CModalActivation activation;
     if (dlg.exec() != QDialog::Accepted)

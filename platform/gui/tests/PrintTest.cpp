@@ -610,6 +610,43 @@ TEST_F(PrintDialogTest, MarginsThatLeaveTooLittleBodyAreRefusedAtOK) {
     EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
+// The print set-up prints nothing, so it asks nothing about a PDF file that is there already and
+// leaves the file as it is; the print dialog, which prints to it, still asks.
+TEST_F(PrintDialogTest, OnlyAPrintAsksBeforeAPdfFileIsReplaced) {
+    AfxSetMessageBoxHook(nullptr);
+    const std::string pdf = dir.str() + "/there.pdf";
+    std::ofstream(pdf) << "kept";
+    AfxGetPageSetup() = CPageSetup();
+    AfxGetPageSetup().m_strOutputFile = pdf.c_str();
+    CModalScript setup({Press("the set-up dialog, to OK it", PrintDialog, QDialogButtonBox::Ok)});
+    EXPECT_TRUE(setup.Run([] { return AfxDoPrintSetup(nullptr); }));
+    EXPECT_EQ(setup.stuck, "");
+    EXPECT_EQ(setup.unexpected, std::vector<std::string>()) << "the set-up asks nothing";
+    EXPECT_EQ(AfxGetPageSetup().m_strOutputFile, CString(pdf.c_str()));
+    std::ifstream in(pdf);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+
+    // Printing asks; answered No, the print dialog stays open.
+    const QString name = QString::fromStdString(pdf);
+    QString asked;
+    CModalScript print({
+        Press("the print dialog, to print", PrintDialog, QDialogButtonBox::Ok),
+        {"the question whether to replace the file",
+         [name](QWidget* w) { return IsBox(w, name); },
+         [&asked](QWidget* w) {
+             auto* box = qobject_cast<QMessageBox*>(w);
+             asked = box->text();
+             box->button(QMessageBox::No)->click();
+         }},
+        Press("the print dialog, to cancel it", PrintDialog, QDialogButtonBox::Cancel),
+    });
+    QPrinter printer(QPrinter::HighResolution);
+    AfxGetPageSetup().ApplyTo(printer);
+    EXPECT_FALSE(print.Run([&] { return AfxDoPrintDialog(nullptr, printer, 1); }));
+    EXPECT_EQ(print.stuck, "");
+    EXPECT_FALSE(asked.isEmpty());
+}
+
 // ---- A print server that says nothing ---------------------------------------------------------
 
 // A loopback stand-in for a print server that answers each question it is asked (an empty list of
