@@ -396,8 +396,8 @@ bool ShownLayout(QWidget* form, QPageLayout& layout) {
         size = QPageSize(custom, QPageSize::Unit(units));
     }
     layout = QPageLayout(size, turned ? QPageLayout::Landscape : QPageLayout::Portrait,
-                         QMarginsF(margins[0]->value(), margins[1]->value(),
-                                   margins[2]->value(), margins[3]->value()),
+                         QMarginsF(margins[0]->value(), margins[1]->value(), margins[2]->value(),
+                                   margins[3]->value()),
                          units);
     return true;
 }
@@ -471,8 +471,8 @@ BOOL AfxDoPrintSetup(CWnd* pParent) {
         // replace it: the print asks. The dialog's other checks of the file (a folder, a file
         // that cannot be written) stay.
         auto* file = dlg.findChild<QLineEdit*>(QStringLiteral("filename"));
-        if (file != nullptr && QObject::disconnect(boxes[0], SIGNAL(accepted()), &dlg,
-                                                   SLOT(_q_checkFields()))) {
+        if (file != nullptr &&
+            QObject::disconnect(boxes[0], SIGNAL(accepted()), &dlg, SLOT(_q_checkFields()))) {
             QObject::connect(boxes[0], &QDialogButtonBox::accepted, &dlg, [&dlg, file] {
                 const QFileInfo there(file->text());
                 if (file->isEnabled() && there.isFile() && there.isWritable())

@@ -384,7 +384,8 @@ TEST_F(PrintTest, AFileThatCannotBeWrittenFailsThePrint) {
     EXPECT_FALSE(AfxPrintPages(printer, 1, [](QPainter&, int) {}));
 }
 
-// ---- The set-up dialogs, as a user answers them ---------------------------------------------------
+// ---- The set-up dialogs, as a user answers them
+// ---------------------------------------------------
 
 // Answers the modal windows a call opens, step by step, as a user would: each step waits for the
 // window it acts on to be the active modal one (polled, however long the print server keeps it
@@ -499,8 +500,7 @@ protected:
         ASSERT_EQ(qvariant_cast<QPageLayout::Unit>(unit->currentData()), QPageLayout::Millimeter);
     }
     static CModalScript::Step OpenProperties() {
-        return {"the set-up dialog, to open its properties", PrintDialog,
-                [](QWidget* w) {
+        return {"the set-up dialog, to open its properties", PrintDialog, [](QWidget* w) {
                     auto* properties = w->findChild<QPushButton*>(QStringLiteral("properties"));
                     ASSERT_NE(properties, nullptr);
                     QTest::mouseClick(properties, Qt::LeftButton);
@@ -563,8 +563,8 @@ TEST_F(PrintDialogTest, MarginsThatLeaveTooLittleBodyAreRefusedAtOK) {
         EXPECT_TRUE(t.contains(QStringLiteral("12.7"))) << t.toStdString();
     }
     const CPageSetup& taken = AfxGetPageSetup();
-    EXPECT_EQ(taken.m_rectMargin, CRect(5590, before.m_rectMargin.top, 5590,
-                                        before.m_rectMargin.bottom));
+    EXPECT_EQ(taken.m_rectMargin,
+              CRect(5590, before.m_rectMargin.top, 5590, before.m_rectMargin.bottom));
     EXPECT_EQ(taken.GetPageSize().cx - taken.m_rectMargin.left - taken.m_rectMargin.right, 720);
     // Kept for the next start as taken.
     CProfileStore::ReloadForTesting();
@@ -580,8 +580,9 @@ TEST_F(PrintDialogTest, MarginsThatLeaveTooLittleBodyAreRefusedAtOK) {
         OpenProperties(),
         TypeAcross("150", "150"),
         Refused(&told),
-        Press("the properties, to cancel them", [](QWidget* w) { return PageForm(w) != nullptr; },
-              QDialogButtonBox::Cancel),
+        Press(
+            "the properties, to cancel them", [](QWidget* w) { return PageForm(w) != nullptr; },
+            QDialogButtonBox::Cancel),
         Press("the set-up dialog, to OK it", PrintDialog, QDialogButtonBox::Ok),
     });
     EXPECT_TRUE(cancelled.Run([] { return AfxDoPrintSetup(nullptr); }));
@@ -598,8 +599,9 @@ TEST_F(PrintDialogTest, MarginsThatLeaveTooLittleBodyAreRefusedAtOK) {
         OpenProperties(),
         TypeAcross("150", "150"),
         Refused(&told),
-        Press("the properties, to cancel them", [](QWidget* w) { return PageForm(w) != nullptr; },
-              QDialogButtonBox::Cancel),
+        Press(
+            "the properties, to cancel them", [](QWidget* w) { return PageForm(w) != nullptr; },
+            QDialogButtonBox::Cancel),
         Press("the print dialog, to cancel it", PrintDialog, QDialogButtonBox::Cancel),
     });
     QPrinter printer(QPrinter::HighResolution);
@@ -631,8 +633,7 @@ TEST_F(PrintDialogTest, OnlyAPrintAsksBeforeAPdfFileIsReplaced) {
     QString asked;
     CModalScript print({
         Press("the print dialog, to print", PrintDialog, QDialogButtonBox::Ok),
-        {"the question whether to replace the file",
-         [name](QWidget* w) { return IsBox(w, name); },
+        {"the question whether to replace the file", [name](QWidget* w) { return IsBox(w, name); },
          [&asked](QWidget* w) {
              auto* box = qobject_cast<QMessageBox*>(w);
              asked = box->text();
