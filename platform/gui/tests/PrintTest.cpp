@@ -11,6 +11,7 @@
 #include "platform/gui/tests/PdfReader.h"
 #include "platform/gui/tests/SilentServer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -21,10 +22,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextBlockFormat>
@@ -610,6 +613,39 @@ TEST_F(PrintDialogTest, MarginsThatLeaveTooLittleBodyAreRefusedAtOK) {
     EXPECT_EQ(print.stuck, "");
     EXPECT_EQ(told.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(pdf));
+
+    // So does the preview's page set-up, opened from its tool bar.
+    told.clear();
+    const QString pageSetup = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
+    CModalScript preview({
+        {"the preview, to open its page set-up",
+         [](QWidget* w) { return qobject_cast<QPrintPreviewDialog*>(w) != nullptr; },
+         [pageSetup](QWidget* w) {
+             for (QToolButton* button : w->findChildren<QToolButton*>())
+                 if (button->defaultAction() && button->defaultAction()->text() == pageSetup) {
+                     QTest::mouseClick(button, Qt::LeftButton);
+                     return;
+                 }
+             ADD_FAILURE() << "no page set-up button";
+         }},
+        TypeAcross("150", "150"),
+        Refused(&told),
+        Press(
+            "the page set-up, to cancel it", [](QWidget* w) { return PageForm(w) != nullptr; },
+            QDialogButtonBox::Cancel),
+        {"the preview, to close it",
+         [](QWidget* w) { return qobject_cast<QPrintPreviewDialog*>(w) != nullptr; },
+         [](QWidget* w) { w->close(); }},
+    });
+    QPrinter previewed(QPrinter::HighResolution);
+    AfxGetPageSetup().ApplyTo(previewed);
+    preview.Run([&] {
+        AfxPrintPreview(
+            nullptr, previewed, [](QPrinter&) { return 1; }, [](QPainter&, int, BOOL) {});
+        return 0;
+    });
+    EXPECT_EQ(preview.stuck, "");
+    EXPECT_EQ(told.size(), 1u);
 }
 
 // The print set-up prints nothing, so it asks nothing about a PDF file that is there already and
