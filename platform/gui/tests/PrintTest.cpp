@@ -393,9 +393,10 @@ TEST_F(PrintTest, AFileThatCannotBeWrittenFailsThePrint) {
 // Answers the modal windows a call opens, step by step, as a user would: each step waits for the
 // window it acts on to be the active modal one (polled, however long the print server keeps it
 // from coming), then acts on it. A message box that no step waits for is written down and answered
-// with its first answer. A step still waiting after a minute fails, and whatever is still open is
-// closed, so that the call returns rather than hangs. A step acts from the event loop, not from the
-// poll: what it opens runs a loop of its own, in which the poll goes on.
+// with its first answer. A step still waiting after a minute and a half (a print server that
+// answers slowly makes Qt wait for it at every list of printers) fails, and whatever is still open
+// is closed, so that the call returns rather than hangs. A step acts from the event loop, not from
+// the poll: what it opens runs a loop of its own, in which the poll goes on.
 class CModalScript {
 public:
     struct Step {
@@ -412,30 +413,30 @@ public:
         QElapsedTimer clock;
         clock.start();
         QTimer poll;
-        bool acting = false;
-        const auto later = [&acting](std::function<void()> act) {
-            acting = true;
+        const auto later = [this](std::function<void()> act) {
+            m_acting = true;
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [&acting, act] {
-                    acting = false;
+                [this, act] {
+                    m_acting = false;
                     act();
                 },
                 Qt::QueuedConnection);
         };
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (clock.elapsed() > 60000) {
+            if (clock.elapsed() > 90000) {
                 if (stuck.empty())
                     stuck = m_next < m_steps.size() ? m_steps[m_next].what : "(all done)";
                 if (auto* dlg = qobject_cast<QDialog*>(modal))
                     dlg->reject();
                 return;
             }
-            if (modal == nullptr || acting)
+            if (modal == nullptr || m_acting)
                 return;
             if (m_next < m_steps.size() && m_steps[m_next].ready(modal)) {
                 const size_t step = m_next++;
+                clock.restart();
                 QPointer<QWidget> on(modal);
                 later([this, step, on] {
                     if (on)
@@ -455,11 +456,11 @@ public:
         poll.start(20);
         return call();
     }
-    size_t Done() const { return m_next; }
 
 private:
     std::vector<Step> m_steps;
     size_t m_next = 0;
+    bool m_acting = false; // a step's act waits for its turn in the event loop
 };
 
 class PrintDialogTest : public PrintTest {
