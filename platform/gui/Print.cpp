@@ -367,7 +367,7 @@ CString AfxMarginsTooWideMessage() {
 namespace {
 
 // The page layout a page set-up form of Qt's shows (its paper, orientation and margins in the
-// unit chosen on it), with what is typed in its margin boxes taken. FALSE when the form has not
+// unit chosen on it), with what is typed in its margin boxes taken; false when the form has not
 // the fields looked for.
 bool ShownLayout(QWidget* form, QPageLayout& layout) {
     auto* unit = form->findChild<QComboBox*>(QStringLiteral("unitCombo"));
@@ -423,9 +423,10 @@ private:
         static const char* const kArmed = "quillmarMarginCheck";
         if (dlg->property(kArmed).toBool())
             return;
+        // The form of this dialog, not of one opened from it.
         QWidget* form = nullptr;
         for (QWidget* w : dlg->findChildren<QWidget*>())
-            if (w->inherits("QPageSetupWidget"))
+            if (w->inherits("QPageSetupWidget") && w->window() == dlg)
                 form = w;
         const auto boxes = dlg->findChildren<QDialogButtonBox*>(Qt::FindDirectChildrenOnly);
         QPushButton* ok = boxes.size() == 1 ? boxes[0]->button(QDialogButtonBox::Ok) : nullptr;
