@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -27,7 +28,9 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 IMPLEMENT_DYNAMIC(CCommonDialog, CDialog)
 IMPLEMENT_DYNAMIC(CFileDialog, CCommonDialog)
@@ -391,8 +394,13 @@ void CFontDialog::GetCharFormat(CHARFORMAT2& cf) const {
         if (give(mask, now != before) && now)
             cf.dwEffects |= bit;
     };
-    effect(CFM_BOLD, CFE_BOLD, m_lf.lfWeight >= 700, m_lfInitial.lfWeight >= 700);
-    effect(CFM_ITALIC, CFE_ITALIC, m_lf.lfItalic != 0, m_lfInitial.lfItalic != 0);
+    // A style picked settles bold and italic, also where they differed across the text.
+    auto style = [&](DWORD mask, DWORD bit, bool now, bool before) {
+        if (give(mask, now != before || (m_bStyleChosen && !(m_dwInitialMask & mask))) && now)
+            cf.dwEffects |= bit;
+    };
+    style(CFM_BOLD, CFE_BOLD, m_lf.lfWeight >= 700, m_lfInitial.lfWeight >= 700);
+    style(CFM_ITALIC, CFE_ITALIC, m_lf.lfItalic != 0, m_lfInitial.lfItalic != 0);
     if (m_cf.Flags & CF_EFFECTS) {
         effect(CFM_UNDERLINE, CFE_UNDERLINE, m_lf.lfUnderline != 0, m_lfInitial.lfUnderline != 0);
         effect(CFM_STRIKEOUT, CFE_STRIKEOUT, m_lf.lfStrikeOut != 0, m_lfInitial.lfStrikeOut != 0);
@@ -475,33 +483,59 @@ QComboBox* AddColourChoice(QFontDialog& dlg, BOOL bAuto, COLORREF current) {
     return combo;
 }
 
-// Shows Qt's font dialog with its face or size blank, for text that has no one face or size:
-// the lists have no entry chosen and the boxes above them are empty. A blank stays blank until
-// the user picks a face or a size (a face picked fills in the sizes with a size of the dialog's
-// own, which is taken away again while no size was chosen).
+// Shows in Qt's font dialog the style the text has, and its face or size blank for text that has
+// no one face or size: the lists have no entry chosen and the boxes above them are empty. The
+// style shown is the face's style of the text's weight and slant, which the dialog's own guess by
+// style names ("Normal", "Bold Italic") misses in faces whose styles are named otherwise ("Roman",
+// "Book", or in Chinese); it is blank where the face has no such style or the text has no one
+// weight or slant. A face picked shows its own style of the text's, while no style was picked. A
+// blank size stays blank until the user picks a size (a face or style picked fills in the sizes
+// with a size of the dialog's own, which is taken away again while no size was chosen).
 class BlankChoices {
 public:
-    BlankChoices(QFontDialog& dlg, bool blankFace, bool blankSize) {
+    // bold and italic: the text's, each of them shared by the whole text or not.
+    BlankChoices(QFontDialog& dlg, bool blankFace, bool blankSize, std::optional<bool> bold,
+                 std::optional<bool> italic) {
         const auto edits = dlg.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
         const auto lists = dlg.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
         // The dialog's face, style and size boxes and lists, in that order.
         if (edits.size() != 3 || lists.size() != 3)
             return;
+        m_found = true;
         m_faceEdit = edits[0];
+        m_faceList = lists[0];
+        m_styleEdit = edits[1];
+        m_styleList = lists[1];
         m_sizeEdit = edits[2];
         m_sizeList = lists[2];
         m_blankFace = blankFace;
         m_blankSize = blankSize;
+        m_bold = bold;
+        m_italic = italic;
+        // With no face, the styles listed are those of whatever family the dialog fell back on.
+        m_family = m_faceList->currentIndex().data().toString();
+        ShowTextStyle();
+        // What the user does to the style list is a style chosen.
+        QObject::connect(m_styleList, &QAbstractItemView::pressed, &m_styleKeys,
+                         [this] { m_styleChosen = true; });
+        m_styleKeys.chosen = &m_styleChosen;
+        m_styleEdit->installEventFilter(&m_styleKeys);
+        m_styleList->installEventFilter(&m_styleKeys);
+        // A face picked lists its own styles, of which the dialog chooses by the name of the one
+        // shown: once it is done, the face's style of the text's is shown instead.
+        QObject::connect(m_faceList->selectionModel(), &QItemSelectionModel::currentChanged,
+                         &m_styleKeys, [this](const QModelIndex& current) {
+                             if (!current.isValid())
+                                 return;
+                             QTimer::singleShot(0, &m_styleKeys, [this] {
+                                 m_family = m_faceList->currentIndex().data().toString();
+                                 if (!m_styleChosen)
+                                     ShowTextStyle();
+                             });
+                         });
         if (blankFace) {
-            lists[0]->setCurrentIndex(QModelIndex());
+            m_faceList->setCurrentIndex(QModelIndex());
             m_faceEdit->clear();
-            // With no face, the style the dialog shows is that of whatever family it fell back
-            // on, no choice of the user's until the user picks one.
-            QObject::connect(lists[1], &QAbstractItemView::pressed, &m_styleKeys,
-                             [this] { m_styleChosen = true; });
-            m_styleKeys.chosen = &m_styleChosen;
-            edits[1]->installEventFilter(&m_styleKeys);
-            lists[1]->installEventFilter(&m_styleKeys);
         }
         m_faceShown = m_faceEdit->text();
         if (!blankSize) {
@@ -519,9 +553,9 @@ public:
         m_sizeList->installEventFilter(&m_keys);
         // A face or style picked fills in a size again, the dialog's and no one's choice: once
         // the dialog is done with the pick, it goes.
-        for (int i : {0, 1})
-            QObject::connect(lists[i]->selectionModel(), &QItemSelectionModel::currentChanged,
-                             &m_keys, [this] {
+        for (QListView* list : {m_faceList, m_styleList})
+            QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, &m_keys,
+                             [this] {
                                  QTimer::singleShot(0, &m_keys, [this] {
                                      if (!m_sizeChosen)
                                          ClearSize();
@@ -530,9 +564,9 @@ public:
     }
     // Something was shown blank: the face, or the size, or both.
     bool Any() const { return m_blankFace || m_blankSize; }
-    // The face was shown blank and no style was picked: bold and italic stay as the text has
-    // them.
-    bool KeepsStyle() const { return m_blankFace && !m_styleChosen; }
+    // No style was picked: bold and italic stay as the text has them.
+    bool KeepsStyle() const { return m_found && !m_styleChosen; }
+    bool StyleChosen() const { return m_styleChosen; }
     // The face chosen, empty for none (the face shown, or a blank left so).
     QString ChosenFace() const {
         const QString text = m_faceEdit->text();
@@ -548,6 +582,35 @@ public:
     }
 
 private:
+    // Chooses in the style list the family's style of the text's weight and slant (of several,
+    // the one nearest the normal or the bold weight), or leaves the style blank.
+    void ShowTextStyle() {
+        QModelIndex best;
+        int bestDistance = 0;
+        const QAbstractItemModel* styles = m_styleList->model();
+        for (int row = 0; m_bold && m_italic && row < styles->rowCount(); ++row) {
+            const QModelIndex at = styles->index(row, 0);
+            const QString style = at.data().toString();
+            const int weight = QFontDatabase::weight(m_family, style);
+            if ((weight >= QFont::DemiBold) != *m_bold ||
+                QFontDatabase::italic(m_family, style) != *m_italic)
+                continue;
+            const int distance = std::abs(weight - (*m_bold ? QFont::Bold : QFont::Normal));
+            if (!best.isValid() || distance < bestDistance) {
+                best = at;
+                bestDistance = distance;
+            }
+        }
+        if (best.isValid()) {
+            // Chosen as the dialog chooses, so that its sample shows the style.
+            m_styleList->setCurrentIndex(best);
+            return;
+        }
+        const QSignalBlocker list(m_styleList);
+        m_styleList->setCurrentIndex(QModelIndex());
+        m_styleList->clearSelection();
+        m_styleEdit->clear();
+    }
     void ClearSize() {
         const QSignalBlocker edit(m_sizeEdit), list(m_sizeList);
         m_sizeEdit->clear();
@@ -564,12 +627,18 @@ private:
         }
     } m_keys, m_styleKeys;
     QLineEdit* m_faceEdit = nullptr;
+    QListView* m_faceList = nullptr;
+    QLineEdit* m_styleEdit = nullptr;
+    QListView* m_styleList = nullptr;
     QLineEdit* m_sizeEdit = nullptr;
     QListView* m_sizeList = nullptr;
+    bool m_found = false; // the dialog is laid out as known
     bool m_blankFace = false;
     bool m_blankSize = false;
     bool m_sizeChosen = false;
     bool m_styleChosen = false;
+    std::optional<bool> m_bold, m_italic;
+    QString m_family;                 // whose styles the style list holds
     QString m_faceShown, m_sizeShown; // as the boxes showed them at first
 };
 
@@ -577,8 +646,10 @@ private:
 
 INT_PTR CFontDialog::RunQtDialog() {
     QFont initial;
+    // The face the text is drawn in: a face that is not installed is shown as the family that
+    // draws it.
     if (m_lf.lfFaceName[0])
-        initial.setFamily(AfxToQt(m_lf.lfFaceName));
+        initial.setFamily(AfxDrawnFamily(AfxToQt(m_lf.lfFaceName)));
     if (m_cf.iPointSize > 0)
         initial.setPointSizeF(m_cf.iPointSize / 10.0);
     else if (m_lf.lfHeight)
@@ -592,7 +663,12 @@ INT_PTR CFontDialog::RunQtDialog() {
     QComboBox* colour =
         (m_cf.Flags & CF_EFFECTS) ? AddColourChoice(dlg, m_bAutoColor, m_cf.rgbColors) : nullptr;
     // What the text does not share is shown blank until the user chooses it.
-    BlankChoices blank(dlg, m_lf.lfFaceName[0] == 0, (m_dwInitialMask & CFM_SIZE) == 0);
+    const auto shared = [this](DWORD mask, bool value) {
+        return (m_dwInitialMask & mask) ? std::optional<bool>(value) : std::nullopt;
+    };
+    BlankChoices blank(dlg, m_lf.lfFaceName[0] == 0, (m_dwInitialMask & CFM_SIZE) == 0,
+                       shared(CFM_BOLD, m_lf.lfWeight >= 700),
+                       shared(CFM_ITALIC, m_lf.lfItalic != 0));
     // What the dialog shows at first: a face it lacks is shown as the nearest it has, which is
     // no choice of the user's.
     const QFont shown = dlg.currentFont();
@@ -619,14 +695,17 @@ INT_PTR CFontDialog::RunQtDialog() {
         lf.lfHeight = -f.pixelSize();
         size = (INT)((f.pixelSize() * 720 + 48) / 96);
     }
-    // A face without a bold or italic style shows the text's bold or italic as its regular
-    // style: only what the user changed in the dialog changes.
+    // Bold and italic change only with a style picked: the style shown (or a blank, where the
+    // face has no style of the text's or the text has no one style) is no choice of the user's.
+    // A style picked is taken as it is; in a dialog laid out otherwise than known, what differs
+    // from what it showed at first.
     if (!blank.KeepsStyle()) {
-        if (f.bold() != shown.bold())
+        if (blank.StyleChosen() || f.bold() != shown.bold())
             lf.lfWeight = f.bold() ? 700 : 400;
-        if (f.italic() != shown.italic())
+        if (blank.StyleChosen() || f.italic() != shown.italic())
             lf.lfItalic = f.italic();
     }
+    m_bStyleChosen = blank.StyleChosen();
     if (f.underline() != shown.underline())
         lf.lfUnderline = f.underline();
     if (f.strikeOut() != shown.strikeOut())

@@ -179,4 +179,6 @@ protected:
     INT m_nInitialSize = 0;
     COLORREF m_crInitial = 0;
     BOOL m_bInitialAutoColor = FALSE;
+    // A style was picked in the desktop's dialog: it settles bold and italic for the whole text.
+    BOOL m_bStyleChosen = FALSE;
 };

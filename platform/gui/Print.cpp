@@ -6,9 +6,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintEngine>
@@ -19,6 +22,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -35,6 +39,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <dlfcn.h>
 
@@ -65,6 +70,45 @@ int MillimetresToTwips(double mm) {
     return (int)std::lround(mm * 1440 / 25.4);
 }
 
+// Whether margins leave at least the least body on a page (twips, the page as it prints). The
+// sums are taken wider than the margins, which may be anything the profile holds.
+bool MarginsLeaveABody(CSize page, const CRect& m) {
+    return m.left >= 0 && m.top >= 0 && m.right >= 0 && m.bottom >= 0 &&
+           (long long)m.left + m.right + kMinBodyTwips <= page.cx &&
+           (long long)m.top + m.bottom + kMinBodyTwips <= page.cy;
+}
+
+// Two opposite margins read (a and b) across a page extent, with their defaults: kept when they
+// leave a body between them. When only one of them is out of range on its own (below zero, or too
+// wide even with nothing opposite), it alone takes its default, if the other still leaves a body
+// then. Otherwise neither tells which to keep: both take their defaults.
+std::pair<int, int> MarginPair(int a, int b, int defA, int defB, long long extent) {
+    const auto fits = [extent](long long x, long long y) {
+        return x >= 0 && y >= 0 && x + y + kMinBodyTwips <= extent;
+    };
+    if (fits(a, b))
+        return {a, b};
+    const bool aAlone = fits(a, 0), bAlone = fits(0, b);
+    if (aAlone && !bAlone && fits(a, defB))
+        return {a, defB};
+    if (bAlone && !aAlone && fits(defA, b))
+        return {defA, b};
+    return {defA, defB};
+}
+
+// The paper (standing upright), orientation and margins of a page layout, in twips. Asked in
+// points, the layout rounds margins to whole points (30 mm would come back as 29.99 mm);
+// millimetres keep a hundredth, finer than a twip. A layout of no paper size leaves the paper.
+void TakeLayout(const QPageLayout& layout, CSize& paper, BOOL& landscape, CRect& margin) {
+    const QSizeF size = layout.pageSize().size(QPageSize::Point);
+    if (size.width() > 0 && size.height() > 0)
+        paper = CSize(PointsToTwips(size.width()), PointsToTwips(size.height()));
+    landscape = layout.orientation() == QPageLayout::Landscape;
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    margin = CRect(MillimetresToTwips(m.left()), MillimetresToTwips(m.top()),
+                   MillimetresToTwips(m.right()), MillimetresToTwips(m.bottom()));
+}
+
 CPageSetup g_setup;
 bool g_loaded = false;
 int g_printed = 0;
@@ -89,18 +133,19 @@ void CPageSetup::Load() {
                        (int)store.GetProfileInt(kSection, "MarginRight", m_rectMargin.right),
                        (int)store.GetProfileInt(kSection, "MarginBottom", m_rectMargin.bottom));
     // A sheet on which neither the margins read nor the default margins leave a usable body keeps
-    // the default sheet; margins that leave no usable body on the sheet taken keep the defaults.
-    // The sums are taken wider than the margins, which may be anything the profile holds.
-    const auto fits = [this](CSize sheet, const CRect& m) {
-        const CSize page = m_bLandscape ? CSize(sheet.cy, sheet.cx) : sheet;
-        return m.left >= 0 && m.top >= 0 && m.right >= 0 && m.bottom >= 0 &&
-               (long long)m.left + m.right + kMinBodyTwips <= page.cx &&
-               (long long)m.top + m.bottom + kMinBodyTwips <= page.cy;
+    // the default sheet. On the sheet taken, each pair of opposite margins is kept where it leaves
+    // a body, or mended as little as it takes (MarginPair).
+    const auto turned = [this](CSize sheet) {
+        return m_bLandscape ? CSize(sheet.cy, sheet.cx) : sheet;
     };
-    if (fits(paper, margin) || fits(paper, m_rectMargin))
+    if (MarginsLeaveABody(turned(paper), margin) || MarginsLeaveABody(turned(paper), m_rectMargin))
         m_sizePaper = paper;
-    if (fits(m_sizePaper, margin))
-        m_rectMargin = margin;
+    const CSize page = GetPageSize();
+    const auto [left, right] =
+        MarginPair(margin.left, margin.right, m_rectMargin.left, m_rectMargin.right, page.cx);
+    const auto [top, bottom] =
+        MarginPair(margin.top, margin.bottom, m_rectMargin.top, m_rectMargin.bottom, page.cy);
+    m_rectMargin = CRect(left, top, right, bottom);
     m_nPreviewPages = store.GetProfileInt(kSection, "PreviewPages", 0) == 2 ? 2 : 1;
 }
 
@@ -147,16 +192,7 @@ void CPageSetup::TakeFrom(const QPrinter& printer) {
         m_strOutputFile.Empty();
         m_strPrinter = AfxFromQt(printer.printerName());
     }
-    const QPageLayout layout = printer.pageLayout();
-    const QSizeF paper = layout.pageSize().size(QPageSize::Point);
-    if (paper.width() > 0 && paper.height() > 0)
-        m_sizePaper = CSize(PointsToTwips(paper.width()), PointsToTwips(paper.height()));
-    m_bLandscape = layout.orientation() == QPageLayout::Landscape;
-    // Asked in points, the layout rounds to whole points (30 mm would come back as 29.99 mm);
-    // millimetres keep a hundredth, finer than a twip.
-    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
-    m_rectMargin = CRect(MillimetresToTwips(m.left()), MillimetresToTwips(m.top()),
-                         MillimetresToTwips(m.right()), MillimetresToTwips(m.bottom()));
+    TakeLayout(printer.pageLayout(), m_sizePaper, m_bLandscape, m_rectMargin);
 }
 
 CPageSetup& AfxGetPageSetup() {
@@ -320,6 +356,105 @@ CString AfxSilentPrintServerMessage() {
 
 // ---- Dialogs ----------------------------------------------------------------------------------
 
+CString AfxMarginsTooWideMessage() {
+    CString text;
+    text.Format("页边距太宽，纸上留给正文的地方太小。左右页边距之间和上下页边距之间都至少要留出 "
+                "%.1f 毫米（%g 英寸），请把页边距改小一些。",
+                kMinBodyTwips * 25.4 / 1440, kMinBodyTwips / 1440.0);
+    return text;
+}
+
+namespace {
+
+// The page layout a page set-up form of Qt's shows (its paper, orientation and margins in the
+// unit chosen on it), with what is typed in its margin boxes taken; false when the form has not
+// the fields looked for.
+bool ShownLayout(QWidget* form, QPageLayout& layout) {
+    auto* unit = form->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+    auto* paper = form->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    auto* width = form->findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+    auto* height = form->findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+    auto* landscape = form->findChild<QRadioButton*>(QStringLiteral("landscape"));
+    QDoubleSpinBox* margins[4];
+    const char* const names[4] = {"leftMargin", "topMargin", "rightMargin", "bottomMargin"};
+    for (int i = 0; i < 4; ++i)
+        if ((margins[i] = form->findChild<QDoubleSpinBox*>(QLatin1String(names[i]))) == nullptr)
+            return false;
+    if (unit == nullptr || paper == nullptr || width == nullptr || height == nullptr ||
+        landscape == nullptr || !unit->currentData().canConvert<QPageLayout::Unit>())
+        return false;
+    for (QDoubleSpinBox* box : margins)
+        box->interpretText();
+    const auto units = qvariant_cast<QPageLayout::Unit>(unit->currentData());
+    const bool turned = landscape->isChecked();
+    QPageSize size = qvariant_cast<QPageSize>(paper->currentData());
+    if (!size.isValid()) {
+        // A size of the user's own, shown the way the sheet lies.
+        QSizeF custom(width->value(), height->value());
+        if (turned)
+            custom.transpose();
+        size = QPageSize(custom, QPageSize::Unit(units));
+    }
+    layout = QPageLayout(size, turned ? QPageLayout::Landscape : QPageLayout::Portrait,
+                         QMarginsF(margins[0]->value(), margins[1]->value(), margins[2]->value(),
+                                   margins[3]->value()),
+                         units);
+    return true;
+}
+
+// While a print dialog or the preview runs, the page set-up dialogs opened from it (the print
+// dialog's properties, the preview's page set-up) refuse at OK margins that leave less than the
+// least body on the sheet, as the set-up would keep them: a message names the limit and the
+// dialog stays open with what the user typed.
+class CMarginCheck : public QObject {
+public:
+    CMarginCheck() { QCoreApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            if (auto* dlg = qobject_cast<QDialog*>(o))
+                Arm(dlg);
+        return false;
+    }
+
+private:
+    static void Arm(QDialog* dlg) {
+        static const char* const kArmed = "quillmarMarginCheck";
+        if (dlg->property(kArmed).toBool())
+            return;
+        // The form of this dialog, not of one opened from it.
+        QWidget* form = nullptr;
+        for (QWidget* w : dlg->findChildren<QWidget*>())
+            if (w->inherits("QPageSetupWidget") && w->window() == dlg)
+                form = w;
+        const auto boxes = dlg->findChildren<QDialogButtonBox*>(Qt::FindDirectChildrenOnly);
+        QPushButton* ok = boxes.size() == 1 ? boxes[0]->button(QDialogButtonBox::Ok) : nullptr;
+        if (form == nullptr || ok == nullptr)
+            return;
+        dlg->setProperty(kArmed, true);
+        // OK reaches the dialog (by the button or through its box) only past the check.
+        QObject::disconnect(ok, &QAbstractButton::clicked, dlg, nullptr);
+        QObject::disconnect(boxes[0], &QDialogButtonBox::accepted, dlg, nullptr);
+        QObject::connect(boxes[0], &QDialogButtonBox::accepted, dlg, [dlg, form] {
+            QPageLayout layout;
+            if (ShownLayout(form, layout)) {
+                CSize paper;
+                BOOL landscape = FALSE;
+                CRect margin;
+                TakeLayout(layout, paper, landscape, margin);
+                if (!MarginsLeaveABody(landscape ? CSize(paper.cy, paper.cx) : paper, margin)) {
+                    AfxMessageBox(AfxMarginsTooWideMessage(), MB_OK | MB_ICONEXCLAMATION);
+                    return;
+                }
+            }
+            dlg->accept();
+        });
+    }
+};
+
+} // namespace
+
 BOOL AfxDoPrintSetup(CWnd* pParent) {
     AfxPrintServerAnswers();
     CPageSetup& setup = AfxGetPageSetup();
@@ -329,9 +464,26 @@ BOOL AfxDoPrintSetup(CWnd* pParent) {
     dlg.setWindowTitle(QString::fromUtf8(u8"打印设置"));
     // Choosing where and on what to print; copies and pages are the print dialog's.
     dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-    if (auto* buttons = dlg.findChild<QDialogButtonBox*>())
-        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+    const auto boxes = dlg.findChildren<QDialogButtonBox*>(Qt::FindDirectChildrenOnly);
+    if (boxes.size() == 1) {
+        if (QPushButton* ok = boxes[0]->button(QDialogButtonBox::Ok))
             ok->setText(QString::fromUtf8(u8"确定"));
+        // Setting up prints nothing, so a PDF file that is there is no reason to ask whether to
+        // replace it: the print asks. The dialog's other checks of the file (a folder, a file
+        // that cannot be written) stay.
+        auto* file = dlg.findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (file != nullptr &&
+            QObject::disconnect(boxes[0], SIGNAL(accepted()), &dlg, SLOT(_q_checkFields()))) {
+            QObject::connect(boxes[0], &QDialogButtonBox::accepted, &dlg, [&dlg, file] {
+                const QFileInfo there(file->text());
+                if (file->isEnabled() && there.isFile() && there.isWritable())
+                    dlg.accept();
+                else
+                    QMetaObject::invokeMethod(&dlg, "_q_checkFields");
+            });
+        }
+    }
+    CMarginCheck marginCheck;
     CModalActivation activation;
     if (dlg.exec() != QDialog::Accepted)
         return FALSE;
@@ -346,6 +498,7 @@ BOOL AfxDoPrintDialog(CWnd* pParent, QPrinter& printer, int nPages) {
                    QAbstractPrintDialog::PrintCollateCopies |
                    QAbstractPrintDialog::PrintShowPageSize);
     dlg.setMinMax(1, std::max(1, nPages));
+    CMarginCheck marginCheck;
     CModalActivation activation;
     if (dlg.exec() != QDialog::Accepted)
         return FALSE;
@@ -375,6 +528,7 @@ void AfxPrintPreview(CWnd* pParent, QPrinter& printer, const std::function<int(Q
         AfxPrintPages(*target, pages,
                       [&](QPainter& painter, int nPage) { drawPage(painter, nPage, bPreview); });
     });
+    CMarginCheck marginCheck;
     CModalActivation activation;
     dlg.exec();
     onScreen = false;

@@ -86,8 +86,12 @@ BOOL AfxPrintServerAnswers();
 CString AfxSilentPrintServerMessage();
 
 // The print set-up dialog: printer or PDF file, and through its properties the paper,
-// orientation and margins. TRUE when the user chose OK; the choice is kept in the profile.
+// orientation and margins. TRUE when the user chose OK; the choice is kept in the profile. A PDF
+// file that is there is replaced only by a print, which asks: the set-up does not.
 BOOL AfxDoPrintSetup(CWnd* pParent);
+// The page set-up forms of the print dialogs and the preview refuse margins that leave less than
+// the least body with this message, and stay open.
+CString AfxMarginsTooWideMessage();
 
 // Rich text laid out on the pages of a device. Each text added starts on a page of its own.
 class CRichTextPages {

@@ -35,6 +35,26 @@ static const bool s_registered = (AfxRegisterControlClass<CRichEditCtrl>("RichEd
                                   AfxRegisterControlClass<CRichEditCtrl>("RichEdit20W"),
                                   AfxRegisterControlClass<CRichEditCtrl>("RICHEDIT"), true);
 
+// Handing Qt the family that draws a face, not the missing name, keeps every use of the face -
+// screen, preview, printer, the font dialog - in the same font, whichever script a piece of text
+// is in and whatever Qt met of the name before.
+QString AfxDrawnFamily(const QString& face) {
+    static QHash<QString, QString> drawn;
+    auto it = drawn.constFind(face);
+    if (it != drawn.constEnd())
+        return *it;
+    QString family = face;
+    if (!face.isEmpty() && !QFontDatabase::hasFamily(face)) {
+        QFont font;
+        font.setFamilies(QStringList{face});
+        const QString found = QFontInfo(font).family();
+        if (!found.isEmpty())
+            family = found;
+    }
+    drawn.insert(face, family);
+    return family;
+}
+
 namespace {
 
 // What the character and paragraph formats keep beyond what Qt shows.
@@ -60,32 +80,10 @@ COLORREF FromQtColor(const QColor& c) {
     return RGB(c.red(), c.green(), c.blue());
 }
 
-// The installed family that draws a face, found once for the run: the face itself when it is
-// installed, else the family the font configuration puts in its place (for "Fixedsys", the
-// system's fixed-pitch face). Handing Qt that family, not the missing name, keeps every use of the
-// face - screen, preview, printer - in the same font, whichever script a piece of text is in and
-// whatever Qt met of the name before.
-QString DrawnFamily(const QString& face) {
-    static QHash<QString, QString> drawn;
-    auto it = drawn.constFind(face);
-    if (it != drawn.constEnd())
-        return *it;
-    QString family = face;
-    if (!face.isEmpty() && !QFontDatabase::hasFamily(face)) {
-        QFont font;
-        font.setFamilies(QStringList{face});
-        const QString found = QFontInfo(font).family();
-        if (!found.isEmpty())
-            family = found;
-    }
-    drawn.insert(face, family);
-    return family;
-}
-
 QTextCharFormat ToQt(const RichCharFormat& f, bool usesDefault = false) {
     QTextCharFormat q;
     const QString face = AfxToQt(f.face);
-    const QString family = DrawnFamily(face);
+    const QString family = AfxDrawnFamily(face);
     q.setFontFamilies(QStringList{family});
     if (family != face)
         q.setProperty(kFace, face);
@@ -116,7 +114,7 @@ RichCharFormat FromQt(const QTextCharFormat& q, const RichCharFormat& base) {
     if (!families.isEmpty()) {
         const QString face = q.stringProperty(kFace);
         f.face = AfxFromQt(
-            !face.isEmpty() && DrawnFamily(face) == families.first() ? face : families.first());
+            !face.isEmpty() && AfxDrawnFamily(face) == families.first() ? face : families.first());
     }
     if (q.hasProperty(QTextFormat::FontPointSize))
         f.sizeTwips = qRound(q.fontPointSize() * 20);

@@ -191,6 +191,11 @@ UINT AfxMouseMessageOf(const QMouseEvent* e);
 // bytes copied. A missing or empty buffer takes nothing.
 int AfxCopyTextOut(const CString& text, char* buffer, size_t bufferSize);
 
+// The installed family that draws a face, found once for the run: the face itself when it is
+// installed, else the family the font configuration puts in its place (for "Fixedsys", the
+// system's fixed-pitch face for Chinese).
+QString AfxDrawnFamily(const QString& face);
+
 // GBK program text <-> Qt text, at the boundary only.
 QString AfxToQt(const char* gbk);
 QString AfxToQt(const CString& gbk);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -246,6 +247,229 @@ TEST_F(FontDialogCharFormatTest, TheDesktopsDialogShowsWhatTheTextDoesNotShareBl
             break;
         }
     }
+}
+
+// A family of this desktop, as the font database names it, with a regular, a bold, an italic and
+// a bold italic style, whose regular style is named neither "Normal" nor "Regular" (as "Roman" or
+// "Book"), so that no name the dialog guesses for a regular style finds it. Empty when none is.
+QString FamilyOfFourStylesWithAnOddRegular() {
+    for (const QString& family : QFontDatabase::families()) {
+        if (QFontDatabase::isPrivateFamily(family))
+            continue;
+        bool have[2][2] = {};
+        bool oddRegular = false;
+        for (const QString& style : QFontDatabase::styles(family)) {
+            const bool bold = QFontDatabase::weight(family, style) >= QFont::DemiBold;
+            const bool italic = QFontDatabase::italic(family, style);
+            have[bold][italic] = true;
+            if (!bold && !italic && QFontDatabase::weight(family, style) == QFont::Normal &&
+                style != QLatin1String("Normal") && style != QLatin1String("Regular"))
+                oddRegular = true;
+        }
+        if (oddRegular && have[0][0] && have[0][1] && have[1][0] && have[1][1])
+            return family;
+    }
+    return QString();
+}
+
+// What the real dialog shows: the face, style and size boxes, the face list's entry, the style
+// box's style as the font database knows it for the face shown, and the sample's font.
+struct Shown {
+    QString face, style, size, listed;
+    bool styleBold = false, styleItalic = false;
+    bool sampleBold = false, sampleItalic = false;
+};
+
+Shown ShownBy(QFontDialog& fd) {
+    Shown s;
+    const auto edits = fd.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+    const auto lists = fd.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+    auto* sample = fd.findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
+    if (edits.size() != 3 || lists.size() != 3 || sample == nullptr)
+        return Shown{"?", "?", "?", "?"};
+    s.face = edits[0]->text();
+    s.style = edits[1]->text();
+    s.size = edits[2]->text();
+    s.listed = lists[0]->currentIndex().data().toString();
+    if (!s.listed.isEmpty() && !s.style.isEmpty()) {
+        s.styleBold = QFontDatabase::weight(s.listed, s.style) >= QFont::DemiBold;
+        s.styleItalic = QFontDatabase::italic(s.listed, s.style);
+    }
+    const QFontInfo drawn(sample->font());
+    s.sampleBold = drawn.weight() >= QFont::DemiBold;
+    s.sampleItalic = drawn.italic();
+    return s;
+}
+
+// The dialog shows the face the text is drawn in and the style the text has: for a face that is
+// not installed (the notes' "Fixedsys") the family that draws it, for one that is its own name;
+// a style of that face with the text's weight and slant, drawn so in the sample, or none where
+// the face has no such style. What the selection does not share is blank: its face and size, and
+// its style where its weight or slant differs. Left so, OK changes nothing.
+TEST_F(FontDialogCharFormatTest, TheDesktopsDialogShowsTheFaceAndStyleOfTheText) {
+    const DWORD all = CFM_FACE | CFM_CHARSET | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE |
+                      CFM_STRIKEOUT | CFM_COLOR;
+    const DWORD face = CFM_FACE | CFM_CHARSET;
+    // The family fontconfig draws "Fixedsys" in, as the font database names it.
+    QFont fixedsys;
+    fixedsys.setFamilies({QStringLiteral("Fixedsys")});
+    const QString drawn = QFontInfo(fixedsys).family();
+    ASSERT_FALSE(QFontDatabase::hasFamily(QStringLiteral("Fixedsys")));
+    const QString four = FamilyOfFourStylesWithAnOddRegular();
+    ASSERT_FALSE(four.isEmpty()) << "scripts/install-deps.sh installs fonts with such styles";
+    const CString fourGbk = AfxFromQt(four);
+    const bool drawnHasBold = [&] {
+        for (const QString& style : QFontDatabase::styles(drawn))
+            if (QFontDatabase::weight(drawn, style) >= QFont::DemiBold)
+                return true;
+        return false;
+    }();
+    struct Case {
+        const char* name;
+        CHARFORMAT2 text;
+        QString face;      // shown
+        bool blankStyle;   // no style shown
+        bool bold, italic; // the style shown and the sample
+    } cases[] = {
+        {"a plain line in the default face", Format(all, CFE_AUTOCOLOR, "Fixedsys", 200, 0), drawn,
+         false, false, false},
+        {"a bold line in the default face",
+         Format(all, CFE_AUTOCOLOR | CFE_BOLD, "Fixedsys", 200, 0), drawn, !drawnHasBold, true,
+         false},
+        {"plain", Format(all, CFE_AUTOCOLOR, fourGbk, 240, 0), four, false, false, false},
+        {"bold", Format(all, CFE_AUTOCOLOR | CFE_BOLD, fourGbk, 240, 0), four, false, true, false},
+        {"italic", Format(all, CFE_AUTOCOLOR | CFE_ITALIC, fourGbk, 240, 0), four, false, false,
+         true},
+        {"bold italic", Format(all, CFE_AUTOCOLOR | CFE_BOLD | CFE_ITALIC, fourGbk, 240, 0), four,
+         false, true, true},
+        {"faces differ, weights too",
+         Format(all & ~(face | CFM_BOLD), CFE_AUTOCOLOR, "宋体", 240, 0), QString(), true, false,
+         false},
+        {"faces differ, slants too",
+         Format(all & ~(face | CFM_ITALIC), CFE_AUTOCOLOR, "宋体", 240, 0), QString(), true, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFontDialog dlg(c.text);
+        Shown shown;
+        bool saw = false;
+        ASSERT_EQ(IDOK, RunActingOn(
+                            dlg,
+                            [&](QFontDialog& fd) {
+                                shown = ShownBy(fd);
+                                fd.accept();
+                            },
+                            saw));
+        ASSERT_TRUE(saw);
+        EXPECT_EQ(shown.face.toStdString(), c.face.toStdString());
+        if (!c.face.isEmpty())
+            EXPECT_EQ(shown.listed.toStdString(), c.face.toStdString()) << "the list shows it too";
+        if (c.blankStyle) {
+            EXPECT_EQ(shown.style.toStdString(), "");
+        } else {
+            EXPECT_NE(shown.style.toStdString(), "");
+            EXPECT_EQ(shown.styleBold, c.bold) << shown.style.toStdString();
+            EXPECT_EQ(shown.styleItalic, c.italic) << shown.style.toStdString();
+            EXPECT_EQ(shown.sampleBold, c.bold);
+            EXPECT_EQ(shown.sampleItalic, c.italic);
+        }
+        CHARFORMAT2 out{};
+        dlg.GetCharFormat(out);
+        EXPECT_EQ(out.dwMask, 0u) << "nothing to change";
+    }
+}
+
+// A face picked for plain text keeps the text plain: the style shown is the new face's regular
+// one, though its name is none the dialog guesses, and only the face comes back. A style picked
+// comes back as picked, also for text whose weights differed (its style shown blank): the style
+// settles them all.
+TEST_F(FontDialogCharFormatTest, PickingAFaceKeepsTheStyleOfTheText) {
+    const DWORD all = CFM_FACE | CFM_CHARSET | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE |
+                      CFM_STRIKEOUT | CFM_COLOR;
+    const QString four = FamilyOfFourStylesWithAnOddRegular();
+    ASSERT_FALSE(four.isEmpty()) << "scripts/install-deps.sh installs fonts with such styles";
+    // The bold italic style of that face, as the font database names it.
+    QString boldItalic;
+    for (const QString& style : QFontDatabase::styles(four))
+        if (QFontDatabase::weight(four, style) >= QFont::DemiBold &&
+            QFontDatabase::italic(four, style))
+            boldItalic = style;
+    auto pick = [](QListView* list, const QString& text) {
+        const QModelIndexList found = list->model()->match(
+            list->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+        if (found.isEmpty())
+            return false;
+        list->scrollTo(found[0]);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(found[0]).center());
+        for (int i = 0; i < 5; ++i) // what the pick posted
+            QCoreApplication::processEvents();
+        return true;
+    };
+    for (bool pickStyle : {false, true}) {
+        SCOPED_TRACE(pickStyle ? "face and style picked" : "face picked");
+        CFontDialog dlg(Format(all, CFE_AUTOCOLOR, "Fixedsys", 200, 0));
+        Shown shown;
+        bool saw = false, picked = false;
+        ASSERT_EQ(IDOK, RunActingOn(
+                            dlg,
+                            [&](QFontDialog& fd) {
+                                const auto lists =
+                                    fd.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+                                if (lists.size() == 3) {
+                                    picked = pick(lists[0], four);
+                                    if (pickStyle)
+                                        picked = picked && pick(lists[1], boldItalic);
+                                }
+                                shown = ShownBy(fd);
+                                fd.accept();
+                            },
+                            saw));
+        ASSERT_TRUE(saw);
+        ASSERT_TRUE(picked);
+        EXPECT_EQ(shown.face.toStdString(), four.toStdString());
+        EXPECT_EQ(shown.styleBold, pickStyle) << shown.style.toStdString();
+        EXPECT_EQ(shown.styleItalic, pickStyle);
+        EXPECT_EQ(shown.sampleBold, pickStyle);
+        EXPECT_EQ(shown.sampleItalic, pickStyle);
+        CHARFORMAT2 out{};
+        dlg.GetCharFormat(out);
+        EXPECT_EQ(CString(out.szFaceName), AfxFromQt(four));
+        if (pickStyle) {
+            EXPECT_EQ(out.dwMask, (DWORD)(CFM_FACE | CFM_CHARSET | CFM_BOLD | CFM_ITALIC));
+            EXPECT_EQ(out.dwEffects, (DWORD)(CFE_BOLD | CFE_ITALIC));
+        } else {
+            EXPECT_EQ(out.dwMask, (DWORD)(CFM_FACE | CFM_CHARSET)) << "plain stays plain";
+        }
+    }
+
+    QString regular;
+    for (const QString& style : QFontDatabase::styles(four))
+        if (QFontDatabase::weight(four, style) == QFont::Normal &&
+            !QFontDatabase::italic(four, style))
+            regular = style;
+    // Its first character regular, as the style picked.
+    CFontDialog dlg(Format(all & ~CFM_BOLD, CFE_AUTOCOLOR, AfxFromQt(four), 240, 0));
+    Shown opened;
+    bool saw = false, picked = false;
+    ASSERT_EQ(IDOK, RunActingOn(
+                        dlg,
+                        [&](QFontDialog& fd) {
+                            opened = ShownBy(fd);
+                            const auto lists =
+                                fd.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+                            picked = lists.size() == 3 && pick(lists[1], regular);
+                            fd.accept();
+                        },
+                        saw));
+    ASSERT_TRUE(saw);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(opened.style.toStdString(), "") << "weights differ";
+    CHARFORMAT2 out{};
+    dlg.GetCharFormat(out);
+    EXPECT_EQ(out.dwMask, (DWORD)CFM_BOLD) << "all of it regular";
+    EXPECT_EQ(out.dwEffects, 0u);
 }
 
 } // namespace

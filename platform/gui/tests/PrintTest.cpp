@@ -11,17 +11,23 @@
 #include "platform/gui/tests/PdfReader.h"
 #include "platform/gui/tests/SilentServer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextBlockFormat>
@@ -33,6 +39,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <thread>
@@ -157,6 +165,31 @@ TEST_F(PrintTest, ThePageSetupIsKeptInTheProfileAndNonsenseKeepsTheDefaults) {
          a6,
          CRect(360, 360, 360, 360)},
         {{{"PreviewPages", 5}}, defaults.m_sizePaper, defaults.m_rectMargin},
+        // Of margins that leave no body, only the pair across the sheet that does not falls back,
+        // and of that pair only the one that is out of range on its own where there is one.
+        {{{"MarginLeft", 8504}, {"MarginRight", 8504}, {"MarginTop", 2000}, {"MarginBottom", 2500}},
+         defaults.m_sizePaper,
+         CRect(1800, 2000, 1800, 2500)},
+        {{{"MarginTop", -5}, {"MarginLeft", 720}, {"MarginRight", 900}, {"MarginBottom", 1000}},
+         defaults.m_sizePaper,
+         CRect(720, 1440, 900, 1000)},
+        {{{"MarginLeft", 20000}, {"MarginRight", 900}, {"MarginTop", 2000}},
+         defaults.m_sizePaper,
+         CRect(1800, 2000, 900, 1440)},
+        {{{"Orientation", 1},
+          {"MarginLeft", 3000},
+          {"MarginRight", 3000},
+          {"MarginTop", 6000},
+          {"MarginBottom", 6000}},
+         defaults.m_sizePaper,
+         CRect(3000, 1440, 3000, 1440)},
+        // The least body, half an inch, is taken; a twip less is not.
+        {{{"MarginLeft", 5593}, {"MarginRight", 5593}, {"MarginTop", 8059}, {"MarginBottom", 8059}},
+         defaults.m_sizePaper,
+         CRect(5593, 8059, 5593, 8059)},
+        {{{"MarginLeft", 5593}, {"MarginRight", 5594}, {"MarginTop", 8059}, {"MarginBottom", 8060}},
+         defaults.m_sizePaper,
+         defaults.m_rectMargin},
     };
     for (const Row& r : rows) {
         std::string name;
@@ -352,6 +385,304 @@ TEST_F(PrintTest, AFileThatCannotBeWrittenFailsThePrint) {
     QPrinter printer(QPrinter::HighResolution);
     setup.ApplyTo(printer);
     EXPECT_FALSE(AfxPrintPages(printer, 1, [](QPainter&, int) {}));
+}
+
+// ---- The set-up dialogs, as a user answers them
+// ---------------------------------------------------
+
+// Answers the modal windows a call opens, step by step, as a user would: each step waits for the
+// window it acts on to be the active modal one (polled, however long the print server keeps it
+// from coming), then acts on it. A message box that no step waits for is written down and answered
+// with its first answer. A step still waiting after a minute and a half (a print server that
+// answers slowly makes Qt wait for it at every list of printers) fails, and whatever is still open
+// is closed, so that the call returns rather than hangs. A step acts from the event loop, not from
+// the poll: what it opens runs a loop of its own, in which the poll goes on.
+class CModalScript {
+public:
+    struct Step {
+        std::string what;
+        std::function<bool(QWidget*)> ready;
+        std::function<void(QWidget*)> act;
+    };
+    std::vector<std::string> unexpected; // the texts of boxes no step waited for
+    std::string stuck;                   // the step still waiting when time ran out
+
+    explicit CModalScript(std::vector<Step> steps) : m_steps(std::move(steps)) {}
+
+    template <class Call> auto Run(Call call) {
+        QElapsedTimer clock;
+        clock.start();
+        QTimer poll;
+        const auto later = [this](std::function<void()> act) {
+            m_acting = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this, act] {
+                    m_acting = false;
+                    act();
+                },
+                Qt::QueuedConnection);
+        };
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (clock.elapsed() > 90000) {
+                if (stuck.empty())
+                    stuck = m_next < m_steps.size() ? m_steps[m_next].what : "(all done)";
+                if (auto* dlg = qobject_cast<QDialog*>(modal))
+                    dlg->reject();
+                return;
+            }
+            if (modal == nullptr || m_acting)
+                return;
+            if (m_next < m_steps.size() && m_steps[m_next].ready(modal)) {
+                const size_t step = m_next++;
+                clock.restart();
+                QPointer<QWidget> on(modal);
+                later([this, step, on] {
+                    if (on)
+                        m_steps[step].act(on);
+                });
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                unexpected.push_back(box->text().toStdString());
+                QPointer<QMessageBox> on(box);
+                later([on] {
+                    if (!on)
+                        return;
+                    QAbstractButton* yes = on->button(QMessageBox::Yes);
+                    (yes != nullptr ? yes : on->buttons().first())->click();
+                });
+            }
+        });
+        poll.start(20);
+        return call();
+    }
+
+private:
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    bool m_acting = false; // a step's act waits for its turn in the event loop
+};
+
+class PrintDialogTest : public PrintTest {
+protected:
+    // The print or print set-up dialog, and its button that accepts it (确定 or 打印).
+    static QPrintDialog* PrintDialog(QWidget* w) { return qobject_cast<QPrintDialog*>(w); }
+    static void ClickButton(QWidget* dlg, QDialogButtonBox::StandardButton which) {
+        const auto boxes = dlg->findChildren<QDialogButtonBox*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(boxes.size(), 1);
+        QPushButton* button = boxes[0]->button(which);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // The page set-up form of the print dialog's properties.
+    static QWidget* PageForm(QWidget* w) {
+        if (w == nullptr || PrintDialog(w) != nullptr || qobject_cast<QMessageBox*>(w) != nullptr)
+            return nullptr;
+        for (QWidget* child : w->findChildren<QWidget*>())
+            if (child->inherits("QPageSetupWidget"))
+                return child;
+        return nullptr;
+    }
+    static bool IsBox(QWidget* w, const QString& text) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        return box != nullptr && box->text().contains(text);
+    }
+    // Types a margin into its box: clicked, all of it selected, the number typed over it.
+    static void TypeMargin(QWidget* form, const char* name, const char* mm) {
+        auto* box = form->findChild<QDoubleSpinBox*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr) << name;
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, mm);
+    }
+    // The form measures in millimetres: Home in its unit box picks them (the first unit).
+    static void InMillimetres(QWidget* form) {
+        auto* unit = form->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+        ASSERT_NE(unit, nullptr);
+        unit->setFocus();
+        QTest::keyClick(unit, Qt::Key_Home);
+        ASSERT_EQ(qvariant_cast<QPageLayout::Unit>(unit->currentData()), QPageLayout::Millimeter);
+    }
+    static CModalScript::Step OpenProperties() {
+        return {"the set-up dialog, to open its properties", PrintDialog, [](QWidget* w) {
+                    auto* properties = w->findChild<QPushButton*>(QStringLiteral("properties"));
+                    ASSERT_NE(properties, nullptr);
+                    QTest::mouseClick(properties, Qt::LeftButton);
+                }};
+    }
+    // The properties with the left and right margins typed, then OK.
+    static CModalScript::Step TypeAcross(const char* left, const char* right) {
+        return {std::string("the properties, to type ") + left + " and " + right,
+                [](QWidget* w) { return PageForm(w) != nullptr; },
+                [left, right](QWidget* w) {
+                    QWidget* form = PageForm(w);
+                    InMillimetres(form);
+                    TypeMargin(form, "leftMargin", left);
+                    TypeMargin(form, "rightMargin", right);
+                    ClickButton(w, QDialogButtonBox::Ok);
+                }};
+    }
+    static CModalScript::Step Refused(std::vector<QString>* told) {
+        return {"the message that the margins are too wide",
+                [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                [told](QWidget* w) {
+                    auto* box = qobject_cast<QMessageBox*>(w);
+                    told->push_back(box->text());
+                    box->buttons().first()->click();
+                }};
+    }
+    static CModalScript::Step Press(const char* what, std::function<bool(QWidget*)> ready,
+                                    QDialogButtonBox::StandardButton which) {
+        return {what, std::move(ready), [which](QWidget* w) { ClickButton(w, which); }};
+    }
+};
+
+// Margins typed in the print set-up's properties that leave the A4 sheet less than half an inch
+// of body across are refused at OK with a message that names the limit, and the properties stay
+// open. A body of exactly half an inch is taken and kept: 720 twips of the 11900 the dialog's A4
+// (595 points) is kept as, with 98.60 mm (5590 twips) on both sides; 98.62 mm (5591 twips) on one
+// side, a twip less body, is refused. Cancelled after a refusal, the set-up kept stays as it was.
+TEST_F(PrintDialogTest, MarginsThatLeaveTooLittleBodyAreRefusedAtOK) {
+    AfxSetMessageBoxHook(nullptr);
+    const std::string pdf = dir.str() + "/margins.pdf";
+    AfxGetPageSetup() = CPageSetup();
+    AfxGetPageSetup().m_strOutputFile = pdf.c_str();
+    const CPageSetup before = AfxGetPageSetup();
+    std::vector<QString> told;
+    CModalScript script({
+        OpenProperties(),
+        TypeAcross("150", "150"),
+        Refused(&told),
+        TypeAcross("98.60", "98.62"),
+        Refused(&told),
+        TypeAcross("98.60", "98.60"),
+        Press("the set-up dialog, to OK it", PrintDialog, QDialogButtonBox::Ok),
+    });
+    EXPECT_TRUE(script.Run([] { return AfxDoPrintSetup(nullptr); }));
+    EXPECT_EQ(script.stuck, "");
+    EXPECT_EQ(script.unexpected, std::vector<std::string>());
+    ASSERT_EQ(told.size(), 2u);
+    for (const QString& t : told) {
+        EXPECT_EQ(t, AfxToQt(AfxMarginsTooWideMessage()));
+        EXPECT_TRUE(t.contains(QStringLiteral("12.7"))) << t.toStdString();
+    }
+    const CPageSetup& taken = AfxGetPageSetup();
+    EXPECT_EQ(taken.m_rectMargin,
+              CRect(5590, before.m_rectMargin.top, 5590, before.m_rectMargin.bottom));
+    EXPECT_EQ(taken.GetPageSize().cx - taken.m_rectMargin.left - taken.m_rectMargin.right, 720);
+    // Kept for the next start as taken.
+    CProfileStore::ReloadForTesting();
+    CPageSetup next;
+    next.Load();
+    EXPECT_EQ(next.m_rectMargin, taken.m_rectMargin);
+
+    // Refused, then cancelled: the set-up is as it was before, after OK in the set-up dialog too.
+    AfxGetPageSetup() = before;
+    before.Save();
+    told.clear();
+    CModalScript cancelled({
+        OpenProperties(),
+        TypeAcross("150", "150"),
+        Refused(&told),
+        Press(
+            "the properties, to cancel them", [](QWidget* w) { return PageForm(w) != nullptr; },
+            QDialogButtonBox::Cancel),
+        Press("the set-up dialog, to OK it", PrintDialog, QDialogButtonBox::Ok),
+    });
+    EXPECT_TRUE(cancelled.Run([] { return AfxDoPrintSetup(nullptr); }));
+    EXPECT_EQ(cancelled.stuck, "");
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(AfxGetPageSetup().m_rectMargin, before.m_rectMargin);
+    CProfileStore::ReloadForTesting();
+    next.Load();
+    EXPECT_EQ(next.m_rectMargin, before.m_rectMargin);
+
+    // The print dialog's properties refuse them alike; nothing is printed from it then.
+    told.clear();
+    CModalScript print({
+        OpenProperties(),
+        TypeAcross("150", "150"),
+        Refused(&told),
+        Press(
+            "the properties, to cancel them", [](QWidget* w) { return PageForm(w) != nullptr; },
+            QDialogButtonBox::Cancel),
+        Press("the print dialog, to cancel it", PrintDialog, QDialogButtonBox::Cancel),
+    });
+    QPrinter printer(QPrinter::HighResolution);
+    AfxGetPageSetup().ApplyTo(printer);
+    EXPECT_FALSE(print.Run([&] { return AfxDoPrintDialog(nullptr, printer, 1); }));
+    EXPECT_EQ(print.stuck, "");
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+
+    // So does the preview's page set-up, opened from its tool bar.
+    told.clear();
+    const QString pageSetup = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
+    CModalScript preview({
+        {"the preview, to open its page set-up",
+         [](QWidget* w) { return qobject_cast<QPrintPreviewDialog*>(w) != nullptr; },
+         [pageSetup](QWidget* w) {
+             for (QToolButton* button : w->findChildren<QToolButton*>())
+                 if (button->defaultAction() && button->defaultAction()->text() == pageSetup) {
+                     QTest::mouseClick(button, Qt::LeftButton);
+                     return;
+                 }
+             ADD_FAILURE() << "no page set-up button";
+         }},
+        TypeAcross("150", "150"),
+        Refused(&told),
+        Press(
+            "the page set-up, to cancel it", [](QWidget* w) { return PageForm(w) != nullptr; },
+            QDialogButtonBox::Cancel),
+        {"the preview, to close it",
+         [](QWidget* w) { return qobject_cast<QPrintPreviewDialog*>(w) != nullptr; },
+         [](QWidget* w) { w->close(); }},
+    });
+    QPrinter previewed(QPrinter::HighResolution);
+    AfxGetPageSetup().ApplyTo(previewed);
+    preview.Run([&] {
+        AfxPrintPreview(
+            nullptr, previewed, [](QPrinter&) { return 1; }, [](QPainter&, int, BOOL) {});
+        return 0;
+    });
+    EXPECT_EQ(preview.stuck, "");
+    EXPECT_EQ(told.size(), 1u);
+}
+
+// The print set-up prints nothing, so it asks nothing about a PDF file that is there already and
+// leaves the file as it is; the print dialog, which prints to it, still asks.
+TEST_F(PrintDialogTest, OnlyAPrintAsksBeforeAPdfFileIsReplaced) {
+    AfxSetMessageBoxHook(nullptr);
+    const std::string pdf = dir.str() + "/there.pdf";
+    std::ofstream(pdf) << "kept";
+    AfxGetPageSetup() = CPageSetup();
+    AfxGetPageSetup().m_strOutputFile = pdf.c_str();
+    CModalScript setup({Press("the set-up dialog, to OK it", PrintDialog, QDialogButtonBox::Ok)});
+    EXPECT_TRUE(setup.Run([] { return AfxDoPrintSetup(nullptr); }));
+    EXPECT_EQ(setup.stuck, "");
+    EXPECT_EQ(setup.unexpected, std::vector<std::string>()) << "the set-up asks nothing";
+    EXPECT_EQ(AfxGetPageSetup().m_strOutputFile, CString(pdf.c_str()));
+    std::ifstream in(pdf);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+
+    // Printing asks; answered No, the print dialog stays open.
+    const QString name = QString::fromStdString(pdf);
+    QString asked;
+    CModalScript print({
+        Press("the print dialog, to print", PrintDialog, QDialogButtonBox::Ok),
+        {"the question whether to replace the file", [name](QWidget* w) { return IsBox(w, name); },
+         [&asked](QWidget* w) {
+             auto* box = qobject_cast<QMessageBox*>(w);
+             asked = box->text();
+             box->button(QMessageBox::No)->click();
+         }},
+        Press("the print dialog, to cancel it", PrintDialog, QDialogButtonBox::Cancel),
+    });
+    QPrinter printer(QPrinter::HighResolution);
+    AfxGetPageSetup().ApplyTo(printer);
+    EXPECT_FALSE(print.Run([&] { return AfxDoPrintDialog(nullptr, printer, 1); }));
+    EXPECT_EQ(print.stuck, "");
+    EXPECT_FALSE(asked.isEmpty());
 }
 
 // ---- A print server that says nothing ---------------------------------------------------------
