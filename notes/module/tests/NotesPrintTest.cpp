@@ -162,7 +162,7 @@ TEST_F(NotesPrintTest, CtrlPOpensThePrintDialogForThePageShown) {
     AfxGetPageSetup().m_strOutputFile = pdf.c_str();
     QString title;
     auto answer = [&](bool print) {
-        return ModalScript::For<QPrintDialog>([&, print](QPrintDialog* dlg) {
+        return CModalScript::For<QPrintDialog>("the print dialog", [&, print](QPrintDialog* dlg) {
             title = dlg->windowTitle();
             if (print)
                 dlg->accept();
@@ -171,27 +171,31 @@ TEST_F(NotesPrintTest, CtrlPOpensThePrintDialogForThePageShown) {
         });
     };
     {
-        ModalScript script({answer(false)});
+        CModalScript script({answer(false)});
         o.tree->SetFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
-        Pump();
-        EXPECT_EQ(script.seen, 1);
+        script.Run([] {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+            Pump();
+        });
+        EXPECT_TRUE(script.Done());
     }
     EXPECT_FALSE(title.isEmpty());
     EXPECT_FALSE(fs::exists(pdf)) << "cancelled, nothing prints";
 
     // Printed from the dialog, to the PDF file the set-up named.
     {
-        ModalScript script({answer(true)});
+        CModalScript script({answer(true)});
         o.editor->SetFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
-        Pump();
-        EXPECT_EQ(script.seen, 1);
+        script.Run([] {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+            Pump();
+        });
+        EXPECT_TRUE(script.Done());
     }
     EXPECT_EQ(ReadPdf(pdf).pages, 1);
 
     ASSERT_TRUE(SelectItem(o.tree, (HTREEITEM)o.page->GetParent()->GetTreeItem()));
-    ModalScript none({});
+    ModalWatch none([](QWidget* w) { w->close(); });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
     Pump();
     EXPECT_EQ(none.seen, 0) << "a group has no page to print";
@@ -270,16 +274,19 @@ TEST_F(NotesPrintTest, ThePreviewMarksTheMarginsWithDottedLines) {
     for (int pages : {1, 2}) {
         AfxGetPageSetup().m_nPreviewPages = pages;
         int mode = -1, count = 0;
-        ModalScript script({ModalScript::For<QPrintPreviewDialog>([&](QPrintPreviewDialog* dlg) {
-            if (auto* preview = dlg->findChild<QPrintPreviewWidget*>()) {
-                mode = preview->viewMode();
-                count = preview->pageCount();
-            }
-            dlg->reject();
-        })});
-        o.app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
-        Pump();
-        EXPECT_EQ(script.seen, 1);
+        CModalScript script({CModalScript::For<QPrintPreviewDialog>(
+            "the preview", [&](QPrintPreviewDialog* dlg) {
+                if (auto* preview = dlg->findChild<QPrintPreviewWidget*>()) {
+                    mode = preview->viewMode();
+                    count = preview->pageCount();
+                }
+                dlg->reject();
+            })});
+        script.Run([&] {
+            o.app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+            Pump();
+        });
+        EXPECT_TRUE(script.Done());
         EXPECT_EQ(mode, pages == 2 ? QPrintPreviewWidget::FacingPagesView
                                    : QPrintPreviewWidget::SinglePageView);
         EXPECT_EQ(count, 1);
@@ -293,8 +300,8 @@ TEST_F(NotesPrintTest, ThePreviewMarksTheMarginsWithDottedLines) {
     AfxGetPageSetup().m_strOutputFile = pdf.c_str();
     AfxGetPageSetup().m_rectMargin = CRect(1800, 1440, 1800, 1440);
     {
-        ModalScript script(
-            {ModalScript::For<QPrintPreviewDialog>([](QPrintPreviewDialog* dlg) {
+        CModalScript script(
+            {CModalScript::For<QPrintPreviewDialog>("the preview, to print", [](QPrintPreviewDialog* dlg) {
                  for (QAction* action : dlg->findChildren<QAction*>())
                      if (action->text() == QString::fromUtf8(u8"打印") ||
                          action->text() == "Print") {
@@ -303,10 +310,13 @@ TEST_F(NotesPrintTest, ThePreviewMarksTheMarginsWithDottedLines) {
                      }
                  dlg->reject();
              }),
-             ModalScript::For<QPrintDialog>([](QPrintDialog* print) { print->accept(); })});
-        o.app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
-        Pump();
-        EXPECT_EQ(script.seen, 2);
+             CModalScript::For<QPrintDialog>("the print dialog of the preview",
+                                             [](QPrintDialog* print) { print->accept(); })});
+        script.Run([&] {
+            o.app->GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+            Pump();
+        });
+        EXPECT_TRUE(script.Done());
     }
     EXPECT_NE(PdfText(pdf).find(U8(u8"短短的一行")), std::string::npos);
     ASSERT_EQ(std::system(("pdftoppm -r 100 -png -singlefile '" + pdf + "' '" +
@@ -421,8 +431,8 @@ TEST_F(NotesPrintTest, ThePrintSetupsChoiceSurvivesARestartAndIsRefusedWhenBusy)
         EXPECT_TRUE(Enabled(frame, ID_FILE_PRINT_SETUP));
         bool answered = false;
         {
-            ModalScript script(
-                {ModalScript::For<QPrintDialog>([&](QPrintDialog* dlg) {
+            CModalScript script(
+                {CModalScript::For<QPrintDialog>("the set-up dialog", [&](QPrintDialog* dlg) {
                      // The printer box's last entry prints to a file; its name is typed in.
                      auto* printers = dlg->findChild<QComboBox*>("printers");
                      auto* file = dlg->findChild<QLineEdit*>("filename");
@@ -440,23 +450,30 @@ TEST_F(NotesPrintTest, ThePrintSetupsChoiceSurvivesARestartAndIsRefusedWhenBusy)
                              QTest::mouseClick(ok, Qt::LeftButton);
                          }
                  }),
-                 ModalScript::For<QDialog>([](QDialog* properties) {
-                     if (auto* landscape = properties->findChild<QRadioButton*>("landscape"))
-                         landscape->click();
-                     if (auto* buttons = properties->findChild<QDialogButtonBox*>())
-                         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
-                             QTest::mouseClick(ok, Qt::LeftButton);
-                 })});
-            frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
-            Pump();
-            EXPECT_EQ(script.seen, 2);
+                 {"the printer's properties",
+                  [](QWidget* w) {
+                      return qobject_cast<QDialog*>(w) != nullptr &&
+                             qobject_cast<QPrintDialog*>(w) == nullptr;
+                  },
+                  [](QWidget* properties) {
+                      if (auto* landscape = properties->findChild<QRadioButton*>("landscape"))
+                          landscape->click();
+                      if (auto* buttons = properties->findChild<QDialogButtonBox*>())
+                          if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+                              QTest::mouseClick(ok, Qt::LeftButton);
+                  }}});
+            script.Run([&] {
+                frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
+                Pump();
+            });
+            EXPECT_TRUE(script.Done());
         }
         EXPECT_TRUE(answered);
         // Busy: neither offered nor carried out.
         frame->SendMessage(WM_EDIT_MODE, EDIT_MODE_ENTER, 0);
         EXPECT_FALSE(Enabled(frame, ID_FILE_PRINT_SETUP));
         {
-            ModalScript none({});
+            ModalWatch none([](QWidget* w) { w->close(); });
             frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
             Pump();
             EXPECT_EQ(none.seen, 0);

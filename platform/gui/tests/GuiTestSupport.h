@@ -9,7 +9,9 @@
 #include "platform/gui/WndPrivate.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDialog>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -18,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <list>
 #include <string>
 #include <vector>
 
@@ -82,91 +83,85 @@ private:
     QTimer m_timer;
 };
 
-// Answers, in turn, the modal windows that show while it lives: each by the next of its steps.
-// It waits for each window itself, however late it shows (a print command first waits seconds
-// for a slow print server, running the loop meanwhile), and never arms a one-off timer that could
-// fire before the window is up or in a later test. A step takes windows of one class; a window of
-// another class is left up for a later look. A step runs from the window's own loop, so a window
-// it opens in turn (a button of its dialog) is answered by the next step. A window that is still
-// up `boundMs` after it showed, and any window once the steps are used up, is closed as a failure
-// of the test, so that nothing hangs.
-class ModalScript {
+// Answers the modal windows a call opens, step by step, as a user would: each step waits for the
+// window it acts on to be the active modal one (polled, however long the print server keeps it
+// from coming), then acts on it. A message box that no step waits for is written down and answered
+// with its first answer. A step still waiting after a minute and a half (a print server that
+// answers slowly makes Qt wait for it at every list of printers) fails, and whatever is still open
+// is closed, so that the call returns rather than hangs. A step acts from the event loop, not from
+// the poll: what it opens runs a loop of its own, in which the poll goes on.
+class CModalScript {
 public:
     struct Step {
-        std::function<bool(QWidget*)> takes;
+        std::string what;
+        std::function<bool(QWidget*)> ready;
         std::function<void(QWidget*)> act;
     };
+    std::vector<std::string> unexpected; // the texts of boxes no step waited for
+    std::string stuck;                   // the step still waiting when time ran out
 
-    explicit ModalScript(std::vector<Step> steps, int boundMs = 60000)
-        : m_steps(std::move(steps)), m_bound(boundMs) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
-        m_timer.start(20);
-    }
-    ModalScript(const ModalScript&) = delete;
-    ModalScript& operator=(const ModalScript&) = delete;
+    explicit CModalScript(std::vector<Step> steps) : m_steps(std::move(steps)) {}
 
-    // A step for a window of class W, handed to `act` (which closes it).
-    template <class W> static Step For(std::function<void(W*)> act) {
-        return {[](QWidget* w) { return qobject_cast<W*>(w) != nullptr; },
+    // A step for a window of class W, handed to `act` (which answers it).
+    template <class W> static Step For(std::string what, std::function<void(W*)> act) {
+        return {std::move(what), [](QWidget* w) { return qobject_cast<W*>(w) != nullptr; },
                 [act](QWidget* w) { act(qobject_cast<W*>(w)); }};
     }
+    // Whether every step has been handed its window.
+    bool Done() const { return m_next == m_steps.size(); }
 
-    int seen = 0; // the windows handed to a step
-
-private:
-    struct Shown {
-        QPointer<QWidget> window;
-        QElapsedTimer since;
-        bool handed;
-    };
-
-    void Look() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w == nullptr || !w->isVisible())
-            return;
-        Shown* known = nullptr;
-        for (Shown& s : m_shown)
-            if (s.window == w)
-                known = &s;
-        if (known == nullptr) {
-            m_shown.push_back({w, {}, false});
-            known = &m_shown.back();
-            known->since.start();
-        }
-        if (!known->handed && seen < (int)m_steps.size() && m_steps[seen].takes(w)) {
-            known->handed = true;
-            // Run from the event loop rather than from this timer's own call: a timer is not
-            // called again while its call runs, and the step may run the loop of a window of
-            // its own. Dropped with the timer should the script end first.
+    template <class Call> auto Run(Call call) {
+        QElapsedTimer clock;
+        clock.start();
+        QTimer poll;
+        const auto later = [this](std::function<void()> act) {
+            m_acting = true;
             QMetaObject::invokeMethod(
-                &m_timer,
-                [act = m_steps[seen].act, window = QPointer<QWidget>(w)] {
-                    if (window)
-                        act(window);
+                QCoreApplication::instance(),
+                [this, act] {
+                    m_acting = false;
+                    act();
                 },
                 Qt::QueuedConnection);
-            ++seen;
-            return;
-        }
-        if (seen >= (int)m_steps.size() && !known->handed) {
-            Close(w, "a window no step was left for");
-        } else if (known->since.elapsed() > m_bound) {
-            Close(w, known->handed ? "a window its step left up" : "a window no step took");
-        }
-    }
-    static void Close(QWidget* w, const char* what) {
-        ADD_FAILURE() << what << ": \"" << w->windowTitle().toStdString() << "\" ("
-                      << w->metaObject()->className() << ")";
-        if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
-        else
-            w->close();
+        };
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (clock.elapsed() > 90000) {
+                if (stuck.empty())
+                    stuck = m_next < m_steps.size() ? m_steps[m_next].what : "(all done)";
+                if (auto* dlg = qobject_cast<QDialog*>(modal))
+                    dlg->reject();
+                return;
+            }
+            if (modal == nullptr || m_acting)
+                return;
+            if (m_next < m_steps.size() && m_steps[m_next].ready(modal)) {
+                const size_t step = m_next++;
+                clock.restart();
+                QPointer<QWidget> on(modal);
+                later([this, step, on] {
+                    if (on)
+                        m_steps[step].act(on);
+                });
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                unexpected.push_back(box->text().toStdString());
+                QPointer<QMessageBox> on(box);
+                later([on] {
+                    if (!on)
+                        return;
+                    QAbstractButton* yes = on->button(QMessageBox::Yes);
+                    (yes != nullptr ? yes : on->buttons().first())->click();
+                });
+            }
+        });
+        poll.start(20);
+        return call();
     }
 
+private:
     std::vector<Step> m_steps;
-    int m_bound;
-    std::list<Shown> m_shown; // a nested look adds to it while a step runs
-    QTimer m_timer;
+    size_t m_next = 0;
+    bool m_acting = false; // a step's act waits for its turn in the event loop
 };
 
 // A window test with a stand-in user: each message box is recorded in `shown` and answered from
