@@ -185,13 +185,13 @@ BOOL CSmsApp::InitInstance() {
     // script can tell (no printer, no file, nothing to print, a file not to be replaced).
     const int printedBefore = AfxPrintedCount();
     m_nStartExitCode = bPrint ? 1 : 0;
-    // A notebook that cannot be printed because it cannot be read: the message, all that run
-    // shows of it, says why.
-    if (bPrint)
+    if (bPrint) {
+        // A notebook that cannot be printed because it cannot be read: the message, all that
+        // run shows of it, says why.
         CDocument::SetTellLoadFailureReasons(TRUE);
-    if (bPrint)
         for (size_t i = 0; i < m_startFiles.size(); ++i)
             cmdInfo.ParseParam(m_startFiles[i], FALSE, i + 1 == m_startFiles.size());
+    }
     // Printing to a printer named on the command line goes there this time only.
     if (cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo &&
         !cmdInfo.m_strPrinterName.IsEmpty()) {
