@@ -137,11 +137,17 @@ void CEmailAccount::Serialize(CArchive& ar) {
 }
 
 BOOL CEmailAccount::SaveSettings() {
+    m_strSaveProblem.Format("无法保存邮件帐户“%s”的设置。", (LPCTSTR)m_strName);
     if (m_strFolder.IsEmpty())
         return FALSE;
+    CString why;
     if (!SaveSerializedFile(InFolder(m_strFolder, kSettingsFile),
-                            [this](CArchive& ar) { Serialize(ar); }))
+                            [this](CArchive& ar) { Serialize(ar); }, &why)) {
+        m_strSaveProblem.Format("无法保存邮件帐户“%s”的设置：\n%s", (LPCTSTR)m_strName,
+                                (LPCTSTR)why);
         return FALSE;
+    }
+    m_strSaveProblem.Empty();
     m_storedSettings = GetSettingsBytes();
     return TRUE;
 }

@@ -127,8 +127,11 @@ public:
     // Why the last Open failed after the settings were read, for the user: the account's name and
     // what is wrong. Empty after an Open that succeeded or whose settings did not load.
     const CString& GetOpenProblem() const { return m_strOpenProblem; }
-    // Writes the settings file (replaced in one step).
+    // Writes the settings file (replaced in one step). When that fails GetSaveProblem says so.
     BOOL SaveSettings();
+    // Why the last SaveSettings failed, for the user: the account's name, the settings file and
+    // what kept it from being written. Empty after a save that went through.
+    const CString& GetSaveProblem() const { return m_strSaveProblem; }
     // Whether the settings differ from what the settings file was last read or written with
     // (a save that failed). The mails and boxes are stored as they change and never are.
     BOOL HasUnsavedSettings();
@@ -246,6 +249,7 @@ private:
     // The settings last read from or written to the settings file.
     std::string m_storedSettings;
     CString m_strOpenProblem;
+    CString m_strSaveProblem;
     CMiniDB m_db;
     CEmailBox m_root;
     CSMTPClientSocket m_smtp;

@@ -21,12 +21,16 @@ BOOL SerializeWithFile(CFile* pFile, UINT nMode, const std::function<void(CArchi
     return TRUE;
 }
 
-BOOL SaveSerializedFile(LPCTSTR lpszPath, const std::function<void(CArchive&)>& serialize) {
+BOOL SaveSerializedFile(LPCTSTR lpszPath, const std::function<void(CArchive&)>& serialize,
+                        CString* pWhy) {
     if (lpszPath == nullptr || *lpszPath == '\0')
         return FALSE;
     CMemFile memory(4096);
-    if (!SerializeWithFile(&memory, CArchive::store, serialize))
+    if (!SerializeWithFile(&memory, CArchive::store, serialize)) {
+        if (pWhy != nullptr)
+            *pWhy = CDocument::GetSaveFailureText(lpszPath, nullptr);
         return FALSE;
+    }
     try {
         const ULONGLONG size = memory.GetLength();
         BYTE* data = memory.Detach();
@@ -36,6 +40,8 @@ BOOL SaveSerializedFile(LPCTSTR lpszPath, const std::function<void(CArchive&)>& 
         } freer{data};
         CDocument::ReplaceFileContents(lpszPath, data, static_cast<size_t>(size));
     } catch (CException* e) {
+        if (pWhy != nullptr)
+            *pWhy = CDocument::GetSaveFailureText(lpszPath, e);
         e->Delete();
         return FALSE;
     }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/UnknownObject.h"
+#include "platform/base/CString.h"
 #include "platform/base/Types.h"
 
 class CArchive;
@@ -15,8 +16,9 @@ class CFile;
 BOOL SerializeWithFile(CFile* pFile, UINT nMode, const std::function<void(CArchive&)>& serialize);
 
 // Stores what serialize writes as the file's new contents in one step: a failure leaves the old
-// file as it was. FALSE when anything fails.
-BOOL SaveSerializedFile(LPCTSTR lpszPath, const std::function<void(CArchive&)>& serialize);
+// file as it was. FALSE when anything fails; pWhy, when given, then receives why, naming the file.
+BOOL SaveSerializedFile(LPCTSTR lpszPath, const std::function<void(CArchive&)>& serialize,
+                        CString* pWhy = nullptr);
 
 class CMiniDBRecord : public CUnknownObject {
 public:

@@ -68,10 +68,7 @@ BOOL CEmailAccountDoc::OnSaveDocument(LPCTSTR lpszPathName) {
     if (!IsSameProgramPath(lpszPathName, own))
         return WriteArchiveTo(lpszPathName, nullptr);
     if (!m_pAccount->SaveSettings()) {
-        CString text;
-        text.Format("无法保存邮件帐户“%s”的设置：\n%s", m_pAccount->GetName().GetString(),
-                    DisplayPathFromProgramPath(own).GetString());
-        ShowMessage(text, MB_ICONEXCLAMATION);
+        ShowMessage(m_pAccount->GetSaveProblem(), MB_ICONEXCLAMATION);
         return FALSE;
     }
     SetModifiedFlag(FALSE);

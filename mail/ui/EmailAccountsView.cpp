@@ -202,7 +202,7 @@ BOOL CEmailAccountsView::EditAccount(HTREEITEM hItem) {
     if (CEmailAccountDoc* pDoc = FindAccountDocument(pAccount))
         pDoc->SetTitle(pAccount->GetName()); // the name may have been changed
     if (!pAccount->SaveSettings())
-        AfxMessageBox("无法保存邮件帐户的设置。", MB_ICONEXCLAMATION);
+        AfxMessageBox(pAccount->GetSaveProblem(), MB_ICONEXCLAMATION);
     return TRUE;
 }
 

@@ -515,6 +515,16 @@ CString CDocument::GetFailedToOpenText(LPCTSTR lpszPathName) {
     return prompt;
 }
 
+CString CDocument::GetSaveFailureText(LPCTSTR lpszPathName, CException* e) {
+    const CString path = lpszPathName != nullptr ? lpszPathName : "";
+    CString why = DescribeIrregularFile(path);
+    if (why.IsEmpty() && e != nullptr)
+        why = e->GetErrorMessage();
+    if (why.IsEmpty())
+        why.Format("无法写入 %s。", (LPCTSTR)DisplayPathFromProgramPath(path));
+    return why;
+}
+
 void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL,
                                         UINT nIDPDefault) {
     if (e != nullptr && e->IsKindOf(RUNTIME_CLASS(CUserException)))

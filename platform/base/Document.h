@@ -76,6 +76,10 @@ public:
     static CString GetDefaultPromptText(UINT nIDPrompt);
     // "打开文档失败。" and, on a line of its own, the file's path as the user knows it.
     static CString GetFailedToOpenText(LPCTSTR lpszPathName);
+    // Why writing the file failed, naming it as the user knows it: what stands in its place when
+    // that is no regular file (a folder, a pipe), else the failure's own message (no permission,
+    // a full disk), else that the file could not be written. e may be null.
+    static CString GetSaveFailureText(LPCTSTR lpszPathName, CException* e);
     // Why the file could not be read, as the failure e (null: none to tell) says it: cut short,
     // or damaged. A document may know better (a file that is no document of its kind).
     virtual CString GetLoadFailureReason(CException* e) const;

@@ -335,13 +335,8 @@ void NoteSaveFailure(CException* e) {
     if (g_failureTold)
         return;
     g_failureTold = true;
-    const fs::path file = StoreFile();
-    const CString shown = DisplayPathFromProgramPath(ProgramPathFromOsPath(file.string()));
-    CString why = DescribeIrregularFile(ProgramPathFromOsPath(file.string()));
-    if (why.IsEmpty() && e != nullptr)
-        why = e->GetErrorMessage();
-    if (why.IsEmpty())
-        why.Format("无法写入 %s。", (LPCTSTR)shown);
+    const CString why =
+        CDocument::GetSaveFailureText(ProgramPathFromOsPath(StoreFile().string()), e);
     g_untoldFailure = std::string("设置没有保存：\n") + (LPCTSTR)why +
                       "\n本次运行中更改的选项和窗口状态不会保留到下次启动。";
 }

@@ -10,6 +10,7 @@
 #include "mail/ui/MailAccountPages.h"
 #include "platform/base/OsPath.h"
 #include "platform/base/tests/FileSizeLimit.h"
+#include "platform/base/tests/NoAccessOverride.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/PropertySheet.h"
 #include "shell/OutbarWnd.h"
@@ -404,15 +405,18 @@ TEST_F(MailProgramTest, SaveAsWritesTheAccountWhereTheUserChose) {
     EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
-// 文件 > 保存 on an account whose settings file cannot be written (a folder stands in its place,
-// or the disk is full) tells the user once, naming the account, and the account stays marked
-// changed; once the file can be written the same command saves it.
-TEST_F(MailProgramTest, SavingAnAccountWhoseFileCannotBeWrittenSaysSoAndKeepsItChanged) {
+// 文件 > 保存 and 帐户属性 > 确定 on an account whose settings file cannot be written (a folder
+// stands in its place, its folder takes no new file, the disk is full) tell the user once, naming
+// the account, the file and why, and the account stays marked changed; once the file can be
+// written 文件 > 保存 saves it.
+TEST_F(MailProgramTest, SavingAnAccountWhoseFileCannotBeWrittenSaysWhyAndKeepsItChanged) {
     onDialog = [](CDialog& d) { d.EndDialog(IDCANCEL); };
     ASSERT_NE(nullptr, tree->NewAccount("工作"));
     CEmailAccount* account = AccountAt(0);
     CDocument* doc = tree->GetFileAt(0)->pDoc;
-    const std::filesystem::path own = OsPathFromProgramPath(tree->GetFileAt(0)->strPath);
+    const CString ownPath = tree->GetFileAt(0)->strPath;
+    const std::filesystem::path own = OsPathFromProgramPath(ownPath);
+    const std::filesystem::path folder = own.parent_path();
     const auto stored = [&own] {
         std::ifstream in(own, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -421,46 +425,98 @@ TEST_F(MailProgramTest, SavingAnAccountWhoseFileCannotBeWrittenSaysSoAndKeepsItC
     frame->SendMessage(WM_COMMAND, ID_MODULE_MAIL);
     tree->GetTreeCtrl().SelectItem(tree->GetFileAt(0)->hItem);
     Pump();
+    using Run = std::function<void()>;
     const struct {
         const char* what;
-        std::function<void()> spoil, save, mend;
-    } cases[] = {
+        std::function<void()> spoil;
+        std::function<void(const Run&)> during;
+        std::function<void()> mend;
+        const char* why;
+    } causes[] = {
         {"a folder in its place",
          [&] {
              std::filesystem::remove(own);
              std::filesystem::create_directories(own / "in the way");
          },
-         [&] { frame->SendMessage(WM_COMMAND, ID_FILE_SAVE); },
-         [&] { std::filesystem::remove_all(own); }},
-        {"a full disk", [] {},
+         [](const Run& run) { run(); }, [&] { std::filesystem::remove_all(own); },
+         "不是普通文件，而是一个文件夹"},
+        {"no permission",
          [&] {
-             test_folders::WithFileSizeLimit(16, [&] {
-                 frame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+             std::filesystem::permissions(folder, std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::owner_exec);
+         },
+         [](const Run& run) {
+             test_folders::WithoutAccessOverride([&] {
+                 run();
                  return 0;
              });
          },
-         [] {}},
+         [&] { std::filesystem::permissions(folder, std::filesystem::perms::owner_all); },
+         "拒绝访问"},
+        {"a full disk", [] {},
+         [](const Run& run) {
+             test_folders::WithFileSizeLimit(16, [&] {
+                 run();
+                 return 0;
+             });
+         },
+         [] {}, "磁盘已满"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        account->m_smtpServer.m_strHost = CString(c.what) + ".example.com"; // not yet written
-        ASSERT_TRUE(doc->IsModified());
-        c.spoil();
-        shown.clear();
-        c.save();
-        Pump();
-        ASSERT_EQ(1u, shown.size());
-        EXPECT_NE(-1, shown[0].text.Find("工作")) << shown[0].text.GetString();
-        EXPECT_TRUE(doc->IsModified());
-        EXPECT_TRUE(UpdateOf(frame, ID_FILE_SAVE).enabled);
-        c.mend();
+    const struct {
+        const char* name;
+        std::function<void(const CString& host)> change; // and save, as the command does
+    } commands[] = {
+        {"文件 > 保存",
+         [&](const CString& host) {
+             account->m_smtpServer.m_strHost = host; // changed, not yet written
+             ASSERT_TRUE(doc->IsModified());
+             frame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+         }},
+        {"帐户属性 > 确定",
+         [&](const CString& host) {
+             onDialog = [&](CDialog& d) {
+                 auto* sheet = dynamic_cast<CPropertySheet*>(&d);
+                 ASSERT_NE(nullptr, sheet);
+                 sheet->SetActivePage(1);
+                 Pump();
+                 CWnd* edit = sheet->GetPage(1)->GetDlgItem(CPageMailAccountServer::IDC_SMTP_HOST);
+                 ASSERT_NE(nullptr, edit);
+                 edit->SetFocus();
+                 QTest::keyClick(edit->GetWidget(), Qt::Key_A, Qt::ControlModifier);
+                 QTest::keyClicks(edit->GetWidget(), QString::fromUtf8(host.GetString()));
+                 QWidget* ok = d.GetDlgItem(IDOK)->GetWidget();
+                 QTest::mouseClick(ok, Qt::LeftButton);
+             };
+             Command(CMessageAccountTreeView::ID_ACCOUNT_PROPERTIES);
+             onDialog = [](CDialog& d) { d.EndDialog(IDCANCEL); };
+         }},
+    };
+    int saves = 0;
+    for (const auto& command : commands) {
+        for (const auto& c : causes) {
+            SCOPED_TRACE(std::string(command.name) + ", " + c.what);
+            const CString host = ("host" + std::to_string(++saves) + ".example.com").c_str();
+            c.spoil();
+            shown.clear();
+            c.during([&] { command.change(host); });
+            Pump();
+            c.mend();
+            ASSERT_EQ(1u, shown.size());
+            const CString& told = shown[0].text;
+            EXPECT_NE(-1, told.Find("工作")) << told.GetString();
+            EXPECT_NE(-1, told.Find(DisplayPathFromProgramPath(ownPath))) << told.GetString();
+            EXPECT_NE(-1, told.Find(c.why)) << told.GetString();
+            EXPECT_EQ(host, account->m_smtpServer.m_strHost);
+            EXPECT_TRUE(doc->IsModified());
+            EXPECT_TRUE(UpdateOf(frame, ID_FILE_SAVE).enabled);
 
-        shown.clear();
-        frame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
-        Pump();
-        EXPECT_TRUE(shown.empty()) << shown[0].text.GetString();
-        EXPECT_FALSE(doc->IsModified());
-        EXPECT_NE(std::string::npos, stored().find(std::string(c.what) + ".example.com"));
+            shown.clear();
+            frame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+            Pump();
+            EXPECT_TRUE(shown.empty()) << shown[0].text.GetString();
+            EXPECT_FALSE(doc->IsModified());
+            EXPECT_NE(std::string::npos, stored().find(host.GetString()));
+        }
     }
 }
 
