@@ -5,6 +5,7 @@
 #include "platform/gui/MessageBox.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -63,6 +64,16 @@ CDate HeldDate(const CBirthday& birthday) {
             if (CDate::IsValidDate(year, birthday.GetMonth(), birthday.GetDay()))
                 return CDate(year, birthday.GetMonth(), birthday.GetDay());
     return today;
+}
+
+// What was typed with its year's digits taken as the month meant alone.
+NMDATETIMETYPEDPART MonthTypedAlone(const NMDATETIMETYPEDPART& typed, int month) {
+    NMDATETIMETYPEDPART asMonth = typed;
+    asMonth.dwFields = DTF_MONTH;
+    asMonth.dwUnfinished = 0;
+    asMonth.st.wMonth = (WORD)month;
+    asMonth.szYearTyped[0] = '\0';
+    return asMonth;
 }
 
 } // namespace
@@ -547,16 +558,30 @@ BOOL CPagePerson::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
 }
 
 void CPagePerson::KeepTypedBirthday(const NMDATETIMETYPEDPART& typed) {
-    // The picker shows text only for a birthday without its year (its month and day are its
-    // own) or for none at all; the fields typed take the place of the birthday's own.
+    // Typed over the text of a birthday without its year (its month and day are its own) or of
+    // none at all, or over the date of a whole birthday where the picker would have moved a field
+    // not typed (a day the year typed lacks): the fields typed take the place of the birthday's
+    // own.
     const BOOL bOwn = m_birthday.IsValid();
     const BOOL bLunar = bOwn && m_birthday.IsLunarMonthDay();
     const BOOL bYear = (typed.dwFields & DTF_YEAR) != 0;
     const BOOL bMonth = (typed.dwFields & DTF_MONTH) != 0, bDay = (typed.dwFields & DTF_DAY) != 0;
-    const int year = bYear ? typed.st.wYear : -1;
+    const int year = bYear ? typed.st.wYear : bOwn ? m_birthday.GetYear() : -1;
     const int month = bMonth ? typed.st.wMonth : bOwn ? m_birthday.GetMonth() : 0;
     const int day = bDay ? typed.st.wDay : bOwn ? m_birthday.GetDay() : 0;
+    // One or two digits typed alone over a birthday's own month and day, too few for a year,
+    // are the month meant ("4", "04").
+    const CString yearTyped(typed.szYearTyped);
+    const int monthAlone = bOwn && m_birthday.GetYear() == -1 && typed.dwUnfinished == DTF_YEAR &&
+                                   typed.dwFields == 0 &&
+                                   yearTyped.GetLength() <= 2
+                               ? atoi(yearTyped)
+                               : 0;
     CString why;
+    if (monthAlone >= 1 && monthAlone <= 12) {
+        KeepTypedBirthday(MonthTypedAlone(typed, monthAlone));
+        return;
+    }
     if (typed.dwUnfinished & DTF_YEAR) {
         why = "生日没有改：输入的年份不完整，年份要写四位数，如1990。";
     } else if (typed.dwUnfinished) {
@@ -582,10 +607,27 @@ void CPagePerson::KeepTypedBirthday(const NMDATETIMETYPEDPART& typed) {
             SetChanged(TRUE);
         }
     }
-    if (!why.IsEmpty()) {
-        m_strTypedNotKept = why;
+    if (!why.IsEmpty())
+        TellTypedNotKept(why);
+}
+
+void CPagePerson::TellTypedNotKept(const CString& why) {
+    const BOOL bPosted = !m_strTypedNotKept.IsEmpty();
+    m_strTypedNotKept = why;
+    if (!bPosted)
         PostMessage(WM_TELL_TYPED_BIRTHDAY);
-    }
+}
+
+BOOL CPagePerson::PreTranslateMessage(MSG* pMsg) {
+    // The lunar text is read-only: a character typed there would be lost without a word.
+    if (pMsg->message == WM_CHAR && pMsg->wParam >= 0x20 && pMsg->wParam != 0x7F)
+        if (CWnd* pLunar = GetDlgItem(IDC_LUNAR_TEXT))
+            if (pLunar->m_hWnd == pMsg->hwnd) {
+                TellTypedNotKept("生日没有改：这里显示的是农历，不能输入。请用“生日”按钮修改生日，"
+                                 "或在右边选“阳历”后输入。");
+                return TRUE;
+            }
+    return CMultiValuePage::PreTranslateMessage(pMsg);
 }
 
 LRESULT CPagePerson::OnTellTypedBirthday(WPARAM, LPARAM) {

@@ -115,9 +115,15 @@ public:
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // Characters typed into the lunar text in the picker's place, which takes none: the user is
+    // told where the birthday is changed.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 private:
     void RefreshBirthday();
+    // Says why what was typed for the birthday was not kept, once the focus has gone where the
+    // user sent it; one box for a run of keys.
+    void TellTypedNotKept(const CString& why);
     // Digits typed over the birthday's text without a whole date (DTN_TYPEDPART): kept over the
     // birthday's own month and day, or the user is told why not.
     void KeepTypedBirthday(const NMDATETIMETYPEDPART& typed);

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cstring>
 
 IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
 
@@ -143,12 +144,22 @@ struct DateTimeCtrlState {
     // unfinishedSections those of them whose digits made no value ("19" for a year: the field shows
     // it while the editor keeps the year it had, and puts that back when the field is left);
     // heldDate is the date held when the typing began.
+    //
+    // A date shown is held the same way once a digit typed into one of its fields made the
+    // editor move another (2001 typed over the year of 2000-2-29 gives 2001-2-28): the day moved
+    // is none the user typed, so nothing is told until every field has been typed, and the date
+    // shown before comes back when the focus leaves, what was typed being told as over a text.
+    // overText tells the two apart.
     bool typingOverText = false;
+    bool overText = false;
     int typedSections = 0;
     int unfinishedSections = 0;
+    QString yearTyped; // the digits typed into the year field, as typed
     QDateTime heldDate;
-    // The field the last key, a digit, was typed into (0 after any other key or a click).
+    // The field the last key, a digit, was typed into (0 after any other key or a click), and
+    // the date the editor held before that key.
     int digitSection = 0;
+    QDateTime beforeDigit;
     std::unique_ptr<CEdit> userEdit;
     // The editor's key filter; it reads this state, so it goes when the state goes (the editor
     // may live on a little longer).
@@ -194,10 +205,33 @@ struct DateTimeCtrlState {
     void StartTypingOverText() {
         fixedText->hide();
         typingOverText = true;
+        overText = true;
         typedSections = unfinishedSections = 0;
+        yearTyped.clear();
         heldDate = editor->dateTime();
         editor->setCurrentSectionIndex(0);
         editor->setSelectedSection(editor->sectionAt(0));
+    }
+    // The digit just typed into a field of the date shown changed a field other than its own
+    // (a day the new month or year lacks): the date shown before is held, as over a text.
+    bool HoldDateMovedByDigit() {
+        if (typingOverText || !digitSection || !beforeDigit.isValid())
+            return false;
+        const QDateTime now = editor->dateTime();
+        bool moved = false;
+        for (const auto& f : kFields)
+            if ((editor->displayedSections() & f.section) && f.section != digitSection &&
+                FieldValue(now, f.section) != FieldValue(beforeDigit, f.section))
+                moved = true;
+        if (!moved)
+            return false;
+        typingOverText = true;
+        overText = false;
+        typedSections = digitSection;
+        unfinishedSections = 0;
+        yearTyped.clear();
+        heldDate = beforeDigit;
+        return true;
     }
     // The fields of the date and time the editor shows, with the flags they are told by.
     static constexpr struct {
@@ -270,11 +304,13 @@ struct DateTimeCtrlState {
         NMDATETIMETYPEDPART nm{};
         TypedFields(nm.dwFields, nm.dwUnfinished);
         nm.st = ToSystemTime(editor->dateTime());
+        const QByteArray year = yearTyped.right(sizeof nm.szYearTyped - 1).toLatin1();
+        std::memcpy(nm.szYearTyped, year.constData(), (size_t)year.size());
         typingOverText = false;
         quiet = true;
         editor->setDateTime(heldDate);
         quiet = false;
-        if (fixedText)
+        if (fixedText && overText)
             fixedText->show();
         if (!toCalendar && (nm.dwFields || nm.dwUnfinished))
             AfxSendNotify(self, &nm.nmhdr, DTN_TYPEDPART);
@@ -384,8 +420,11 @@ private:
         d.digitSection = 0;
         if (Digit(key) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             d.digitSection = (int)e->currentSection();
+            d.beforeDigit = e->dateTime();
             if (d.typingOverText)
                 d.typedSections |= d.digitSection;
+            if (d.typingOverText && d.digitSection == QDateTimeEdit::YearSection)
+                d.yearTyped += key->text().left(1);
             return false;
         }
         if (!Plain(key) || (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right))
@@ -479,8 +518,17 @@ void CDateTimeCtrl::OnWidgetCreated() {
                          [this] { m_dt->JudgeDigitSection(); });
     }
     QObject::connect(d.editor, &QDateTimeEdit::dateTimeChanged, d.editor, [this] {
+        if (!m_dt->quiet && m_dt->HoldDateMovedByDigit()) {
+            m_dt->JudgeDigitSection();
+            return;
+        }
         m_dt->JudgeDigitSection();
-        if (m_dt->quiet || (m_dt->typingOverText && !m_dt->TypedWhole()))
+        if (m_dt->quiet)
+            return;
+        // Digits short of a whole date are not told; a date held under typed digits that the
+        // user then steps by other means is the user's as shown.
+        if (m_dt->typingOverText && !m_dt->TypedWhole() &&
+            (m_dt->overText || m_dt->digitSection))
             return;
         // A date the user changes is a date again.
         m_dt->none = false;

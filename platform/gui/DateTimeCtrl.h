@@ -54,6 +54,9 @@ typedef NMDATETIMECHANGE* LPNMDATETIMECHANGE;
 // again and tells the parent what was typed, which it may make something of (a year typed over a
 // month and day it knows). Not sent when the picker's own drop-down calendar takes the focus:
 // the day picked there is the user's date.
+// Sent too for a date shown when digits typed into one of its fields made the editor move another
+// field the user did not type (2001 typed over the year of 2000-2-29: the day would become 28)
+// and the focus left before every field was typed: the picker shows the date it had again.
 #define DTN_TYPEDPART (DTN_FIRST2 - 30)
 
 // Fields of a date and time, for NMDATETIMETYPEDPART.
@@ -71,6 +74,9 @@ struct NMDATETIMETYPEDPART {
     // The fields typed into whose digits made no value (a year of two digits).
     DWORD dwUnfinished;
     SYSTEMTIME st;
+    // The digits typed into the year field as typed ("04"), the last ones of a longer run; empty
+    // when none were. A parent may take a short run for a month meant alone.
+    char szYearTyped[8];
 };
 
 struct NMDATETIMESTRING {

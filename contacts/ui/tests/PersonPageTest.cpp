@@ -628,18 +628,25 @@ TEST_F(PersonPageTest, DigitsTypedOverNoBirthdayMakeOneOnlyWholeAndSayWhatIsMiss
 // over those of the contact shown before (1985-3-12), and are kept when the focus moves on: a
 // year alone makes the birthday whole, a month typed after it replaces the month. What cannot be
 // kept (a year cut short, a 29 February the year lacks, a month typed over lunar ones) leaves
-// the birthday as it was and the user is told why.
-TEST_F(PersonPageTest, DigitsTypedOverABirthdayWithoutItsYearKeepItsOwnMonthAndDay) {
-    CBirthday before, december, leap, lunar;
+// the birthday as it was and the user is told why. The same holds over a whole birthday: a year
+// or a month typed into its date that the day does not fit (2001 over 2000-2-29) is not made to
+// fit by moving the day; the fields typed after it are kept with the birthday's own day. One or
+// two digits typed alone over a birthday without its year are its month ("04" showed as the year
+// 0000).
+TEST_F(PersonPageTest, DigitsTypedOverABirthdayKeepWhatIsTypedOrSayWhyNot) {
+    CBirthday before, december, leap, lunar, leapDay, january, march;
     before.SetBirthday(1985, 3, 12, FALSE, TRUE);
     december.SetBirthday(-1, 12, 13, FALSE, TRUE);
     leap.SetBirthday(-1, 2, 29, FALSE, TRUE);
     lunar.SetBirthday(-1, 12, 13, FALSE, FALSE); // 腊月十三, shown in the picker as such
+    leapDay.SetBirthday(2000, 2, 29, FALSE, TRUE);
+    january.SetBirthday(2000, 1, 31, FALSE, TRUE);
+    march.SetBirthday(-1, 3, 5, FALSE, TRUE);
     const struct {
         const CBirthday* start;
         const char* keys;
         const char* whileTyping; // what the picker shows before the focus moves on, when checked
-        int y, m, d;             // the birthday kept; 0 when it stays as it was
+        int y, m, d;             // the birthday kept (y -1: without its year); 0: as it was
         const char* told;
     } cases[] = {
         {&december, "1990", "1990-12-13", 1990, 12, 13, nullptr},
@@ -651,10 +658,26 @@ TEST_F(PersonPageTest, DigitsTypedOverABirthdayWithoutItsYearKeepItsOwnMonthAndD
         {&lunar, "1990", nullptr, 1991, 1, 28, nullptr}, // 腊月十三 of the lunar year 1990
         {&lunar, "1990>11", nullptr, 0, 0, 0,
          "生日没有改：这是农历生日，它的月和日请用“生日”按钮修改。"},
+        {&leapDay, "2001", nullptr, 0, 0, 0, "生日没有改：2001年2月没有29日。"},
+        {&leapDay, "2004", "2004-2-29", 2004, 2, 29, nullptr},
+        {&leapDay, "2001>3", nullptr, 2001, 3, 29, nullptr},
+        {&leapDay, "2001>2>28", "2001-2-28", 2001, 2, 28, nullptr},
+        {&january, ">2", nullptr, 0, 0, 0, "生日没有改：2000年2月没有31日。"},
+        {&january, ">3", "2000-3-31", 2000, 3, 31, nullptr},
+        {&march, "04", nullptr, -1, 4, 5, nullptr},
+        {&march, "4", nullptr, -1, 4, 5, nullptr},
+        {&march, "12", nullptr, -1, 12, 5, nullptr},
+        {&march, "13", nullptr, 0, 0, 0, "生日没有改：输入的年份不完整，年份要写四位数，如1990。"},
+        {&lunar, "11", nullptr, 0, 0, 0,
+         "生日没有改：这是农历生日，它的月和日请用“生日”按钮修改。"},
     };
     for (const auto& c : cases) {
         CString startText;
-        c.start->GetText(startText, c.start->IsLunarMonthDay());
+        if (c.start->GetYear() == -1)
+            c.start->GetText(startText, c.start->IsLunarMonthDay());
+        else
+            startText.Format("%d-%d-%d", c.start->GetYear(), c.start->GetMonth(),
+                             c.start->GetDay());
         SCOPED_TRACE(testing::Message() << startText.GetString() << " " << c.keys);
         ShowBirthday(before);
         ShowBirthday(*c.start);
@@ -674,7 +697,10 @@ TEST_F(PersonPageTest, DigitsTypedOverABirthdayWithoutItsYearKeepItsOwnMonthAndD
             EXPECT_EQ(kept.GetDay(), c.d);
             EXPECT_TRUE(page.IsChanged());
             CString shown;
-            shown.Format("%d-%d-%d", c.y, c.m, c.d);
+            if (c.y == -1)
+                shown.Format("%d月%d日", c.m, c.d);
+            else
+                shown.Format("%d-%d-%d", c.y, c.m, c.d);
             EXPECT_STREQ(Picker()->GetText(), shown);
             // and it is what the contact stores
             _CPersonInfo stored;
@@ -692,6 +718,38 @@ TEST_F(PersonPageTest, DigitsTypedOverABirthdayWithoutItsYearKeepItsOwnMonthAndD
             Pump();
             EXPECT_TRUE(messages.empty());
         }
+    }
+}
+
+// A birthday shown in its lunar form stands in a text that takes no typing: what is typed there
+// is not lost without a word, the user is told (once for the keys typed) where to change it, and
+// the birthday stays as it was.
+TEST_F(PersonPageTest, KeysTypedIntoALunarBirthdaySayWhereItIsChanged) {
+    CBirthday lunar, full;
+    lunar.SetBirthday(-1, 12, 13, FALSE, FALSE);
+    lunar.SetShowLunar(TRUE);
+    full.SetBirthday(1990, 6, 5, FALSE, TRUE);
+    full.SetShowLunar(TRUE);
+    for (const CBirthday* start : {&lunar, &full}) {
+        SCOPED_TRACE(start->GetYear());
+        ShowBirthday(*start);
+        CWnd* text = page.GetDlgItem(CPagePerson::IDC_LUNAR_TEXT);
+        ASSERT_TRUE(text->IsWindowVisible());
+        ASSERT_FALSE(Picker()->IsWindowVisible());
+        const CString shown = Text(CPagePerson::IDC_LUNAR_TEXT);
+        messages.clear();
+        QTest::mouseClick(text->GetWidget(), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return CWnd::GetFocus() == text; }));
+        Type("1990");
+        LeaveWithTab();
+        ASSERT_TRUE(WaitFor([&] { return !messages.empty(); }));
+        Pump();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("农历"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find("“生日”按钮"), std::string::npos) << messages[0];
+        EXPECT_TRUE(page.GetWorkingBirthday() == *start);
+        EXPECT_FALSE(page.IsChanged());
+        EXPECT_STREQ(Text(CPagePerson::IDC_LUNAR_TEXT), shown);
     }
 }
 
