@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QTimer>
 #include <QPixmap>
+#include <QStringListModel>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDatabase>
@@ -483,13 +484,29 @@ QComboBox* AddColourChoice(QFontDialog& dlg, BOOL bAuto, COLORREF current) {
     return combo;
 }
 
-// Shows in Qt's font dialog the style the text has, and its face or size blank for text that has
-// no one face or size: the lists have no entry chosen and the boxes above them are empty. The
-// style shown is the face's style of the text's weight and slant, which the dialog's own guess by
-// style names ("Normal", "Bold Italic") misses in faces whose styles are named otherwise ("Roman",
-// "Book", or in Chinese); it is blank where the face has no such style or the text has no one
-// weight or slant. A face picked shows its own style of the text's, while no style was picked. A
-// blank size stays blank until the user picks a size (a face or style picked fills in the sizes
+// The styles the editor draws, in the order the style list offers them: a row's bit 1 is bold,
+// its bit 2 italic. Every face is drawn in each of them, in a bold or slanted form of its own or
+// one made from its regular form.
+const char* const kEditorStyles[] = {"常规", "粗体", "倾斜", "粗偏斜体"};
+
+int EditorStyleRow(bool bold, bool italic) {
+    return (bold ? 1 : 0) + (italic ? 2 : 0);
+}
+
+// A family as the font database lists it, without the foundry it adds where several foundries
+// make fonts of the same name ("C059 [UKWN]"): fonts of one name are one face to the text.
+QString FamilyWithoutFoundry(const QString& listed) {
+    const qsizetype open = listed.lastIndexOf(QLatin1String(" ["));
+    return open > 0 && listed.endsWith(QLatin1Char(']')) ? listed.left(open) : listed;
+}
+
+// Shows in Qt's font dialog what the editor can draw and the style the text has, and its face or
+// size blank for text that has no one face or size: the lists have no entry chosen and the boxes
+// above them are empty. Each face is listed once by its own name, and every face offers the
+// editor's four styles (a face of one regular style is drawn bold too, as Ctrl+B draws it), in
+// place of the font database's names for the forms it happens to hold. The style shown is the
+// text's, blank where the text has no one weight or slant; a face picked keeps the style shown.
+// A blank size stays blank until the user picks a size (a face or style picked fills in the sizes
 // with a size of the dialog's own, which is taken away again while no size was chosen).
 class BlankChoices {
 public:
@@ -510,29 +527,47 @@ public:
         m_sizeList = lists[2];
         m_blankFace = blankFace;
         m_blankSize = blankSize;
-        m_bold = bold;
-        m_italic = italic;
-        // With no face, the styles listed are those of whatever family the dialog fell back on.
-        m_family = m_faceList->currentIndex().data().toString();
-        ShowTextStyle();
-        // What the user does to the style list is a style chosen.
+        m_styleRow = bold && italic ? EditorStyleRow(*bold, *italic) : -1;
+        m_sample = dlg.findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
+        // The sample is drawn in the style shown, whatever font the dialog made of its name.
+        m_sampleStyle.owner = this;
+        if (m_sample != nullptr)
+            m_sample->installEventFilter(&m_sampleStyle);
+        // What the user does to the style list is a style chosen; the row chosen is kept.
         QObject::connect(m_styleList, &QAbstractItemView::pressed, &m_styleKeys,
                          [this] { m_styleChosen = true; });
         m_styleKeys.chosen = &m_styleChosen;
         m_styleEdit->installEventFilter(&m_styleKeys);
         m_styleList->installEventFilter(&m_styleKeys);
-        // A face picked lists its own styles, of which the dialog chooses by the name of the one
-        // shown: once it is done, the face's style of the text's is shown instead.
+        QObject::connect(m_styleList->selectionModel(), &QItemSelectionModel::currentChanged,
+                         &m_styleKeys, [this](const QModelIndex& current) {
+                             if (current.isValid() && ListsEditorStyles()) {
+                                 m_styleRow = current.row();
+                                 StyleSample();
+                             }
+                         });
+        // A face picked lists the styles the database has of it, of which the dialog chooses by
+        // the name of the one shown; the dialog has done so when this is told (it hears of the
+        // pick first): the editor's styles are listed again, the one shown kept.
         QObject::connect(m_faceList->selectionModel(), &QItemSelectionModel::currentChanged,
                          &m_styleKeys, [this](const QModelIndex& current) {
                              if (!current.isValid())
                                  return;
-                             QTimer::singleShot(0, &m_styleKeys, [this] {
-                                 m_family = m_faceList->currentIndex().data().toString();
-                                 if (!m_styleChosen)
-                                     ShowTextStyle();
-                             });
+                             m_family = current.data().toString();
+                             ShowEditorStyles();
                          });
+        // Another writing system lists the families again, with their foundries, and the styles
+        // of the one it shows.
+        for (QComboBox* systems : dlg.findChildren<QComboBox*>(Qt::FindDirectChildrenOnly))
+            QObject::connect(systems, &QComboBox::activated, &m_styleKeys, [this] {
+                ListFamiliesOnce();
+                m_family = m_faceList->currentIndex().data().toString();
+                ShowEditorStyles();
+            });
+        ListFamiliesOnce();
+        // With no face, the styles listed are those of whatever family the dialog fell back on.
+        m_family = m_faceList->currentIndex().data().toString();
+        ShowEditorStyles();
         if (blankFace) {
             m_faceList->setCurrentIndex(QModelIndex());
             m_faceEdit->clear();
@@ -582,34 +617,91 @@ public:
     }
 
 private:
-    // Chooses in the style list the family's style of the text's weight and slant (of several,
-    // the one nearest the normal or the bold weight), or leaves the style blank.
-    void ShowTextStyle() {
-        QModelIndex best;
-        int bestDistance = 0;
-        const QAbstractItemModel* styles = m_styleList->model();
-        for (int row = 0; m_bold && m_italic && row < styles->rowCount(); ++row) {
-            const QModelIndex at = styles->index(row, 0);
-            const QString style = at.data().toString();
-            const int weight = QFontDatabase::weight(m_family, style);
-            if ((weight >= QFont::DemiBold) != *m_bold ||
-                QFontDatabase::italic(m_family, style) != *m_italic)
-                continue;
-            const int distance = std::abs(weight - (*m_bold ? QFont::Bold : QFont::Normal));
-            if (!best.isValid() || distance < bestDistance) {
-                best = at;
-                bestDistance = distance;
-            }
-        }
-        if (best.isValid()) {
-            // Chosen as the dialog chooses, so that its sample shows the style.
-            m_styleList->setCurrentIndex(best);
+    static QStringList EditorStyles() {
+        QStringList names;
+        for (const char* name : kEditorStyles)
+            names << AfxToQt(name);
+        return names;
+    }
+    bool ListsEditorStyles() const {
+        auto* model = qobject_cast<QStringListModel*>(m_styleList->model());
+        return model != nullptr && model->stringList() == EditorStyles();
+    }
+    // Lists each family once by its own name, the one shown kept.
+    void ListFamiliesOnce() {
+        auto* model = qobject_cast<QStringListModel*>(m_faceList->model());
+        if (model == nullptr)
             return;
+        QStringList once;
+        for (const QString& listed : model->stringList()) {
+            const QString family = FamilyWithoutFoundry(listed);
+            if (!once.contains(family))
+                once << family;
         }
-        const QSignalBlocker list(m_styleList);
-        m_styleList->setCurrentIndex(QModelIndex());
-        m_styleList->clearSelection();
-        m_styleEdit->clear();
+        if (once == model->stringList())
+            return;
+        const QModelIndex current = m_faceList->currentIndex();
+        const QString shown = current.isValid() ? FamilyWithoutFoundry(current.data().toString())
+                                                : QString();
+        model->setStringList(once);
+        // Chosen as the dialog chooses, so that its boxes, styles and sample follow.
+        if (!shown.isEmpty())
+            m_faceList->setCurrentIndex(model->index((int)once.indexOf(shown), 0));
+    }
+    // Lists the editor's styles, the one shown chosen or none, and the sizes of the family.
+    void ShowEditorStyles() {
+        auto* model = qobject_cast<QStringListModel*>(m_styleList->model());
+        if (model == nullptr)
+            return;
+        const QString size = m_sizeEdit->text();
+        model->setStringList(EditorStyles());
+        if (m_styleRow >= 0) {
+            // Chosen as the dialog chooses, so that its sample shows the style.
+            m_styleList->setCurrentIndex(model->index(m_styleRow, 0));
+        } else {
+            const QSignalBlocker list(m_styleList);
+            m_styleList->setCurrentIndex(QModelIndex());
+            m_styleList->clearSelection();
+            m_styleEdit->clear();
+        }
+        ShowFamilySizes(size);
+    }
+    // The dialog lists the sizes the database has of the style named: none of a name of the
+    // editor's. The family's sizes are listed instead, and the size shown before stays.
+    void ShowFamilySizes(const QString& size) {
+        auto* model = qobject_cast<QStringListModel*>(m_sizeList->model());
+        if (model == nullptr || m_family.isEmpty())
+            return;
+        QStringList sizes;
+        for (int points : QFontDatabase::pointSizes(m_family))
+            sizes << QString::number(points);
+        if (model->stringList() != sizes) {
+            const QSignalBlocker list(m_sizeList->selectionModel());
+            model->setStringList(sizes);
+        }
+        if (m_sizeEdit->text().isEmpty() && !size.isEmpty())
+            m_sizeEdit->setText(size); // the dialog takes it as typed: its sample follows
+        const QSignalBlocker list(m_sizeList->selectionModel());
+        const qsizetype row = sizes.indexOf(m_sizeEdit->text());
+        m_sizeList->setCurrentIndex(row >= 0 ? model->index((int)row, 0) : QModelIndex());
+        if (row < 0)
+            m_sizeList->clearSelection();
+    }
+    // Draws the sample in the style shown: the dialog makes its font of the style's name, which
+    // names no form the database holds.
+    void StyleSample() {
+        if (m_sample == nullptr || m_styleRow < 0 || !ListsEditorStyles() ||
+            !m_styleList->currentIndex().isValid())
+            return;
+        const bool bold = (m_styleRow & 1) != 0, italic = (m_styleRow & 2) != 0;
+        QFont font = m_sample->font();
+        if (font.bold() == bold && font.italic() == italic && font.styleName().isEmpty())
+            return;
+        // A style name would choose the form by its name alone.
+        font.setStyleName(QString());
+        font.setWeight(bold ? QFont::Bold : QFont::Normal);
+        font.setItalic(italic);
+        m_sample->setFont(font);
     }
     void ClearSize() {
         const QSignalBlocker edit(m_sizeEdit), list(m_sizeList);
@@ -626,6 +718,15 @@ private:
             return QObject::eventFilter(o, e);
         }
     } m_keys, m_styleKeys;
+    // The sample's font changed: it is given the style shown.
+    struct SampleStyle : QObject {
+        BlankChoices* owner = nullptr;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::FontChange && owner != nullptr)
+                owner->StyleSample();
+            return QObject::eventFilter(o, e);
+        }
+    } m_sampleStyle;
     QLineEdit* m_faceEdit = nullptr;
     QListView* m_faceList = nullptr;
     QLineEdit* m_styleEdit = nullptr;
@@ -637,7 +738,8 @@ private:
     bool m_blankSize = false;
     bool m_sizeChosen = false;
     bool m_styleChosen = false;
-    std::optional<bool> m_bold, m_italic;
+    int m_styleRow = -1; // of the style shown among the editor's, -1 for none
+    QLineEdit* m_sample = nullptr;
     QString m_family;                 // whose styles the style list holds
     QString m_faceShown, m_sizeShown; // as the boxes showed them at first
 };

@@ -13,6 +13,8 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QListView>
+#include <QRegularExpression>
+#include <QStringListModel>
 #include <QTest>
 #include <QTimer>
 
@@ -266,14 +268,34 @@ QString FamilyOfFourStylesWithAnOddRegular() {
                 style != QLatin1String("Normal") && style != QLatin1String("Regular"))
                 oddRegular = true;
         }
+        // Listed by its own name, as the dialog lists it.
         if (oddRegular && have[0][0] && have[0][1] && have[1][0] && have[1][1])
-            return family;
+            return family.endsWith(QLatin1Char(']'))
+                       ? family.left(family.lastIndexOf(QLatin1String(" [")))
+                       : family;
     }
     return QString();
 }
 
+// The styles the dialog offers for every face, the editor's: regular, bold, italic, bold italic.
+const QStringList kStyles = {QString::fromUtf8(u8"常规"), QString::fromUtf8(u8"粗体"),
+                             QString::fromUtf8(u8"倾斜"), QString::fromUtf8(u8"粗偏斜体")};
+
+// Picks the entry of a list of the dialog with a click, as the user does; whether it was there.
+bool Pick(QListView* list, const QString& text) {
+    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                       text, 1, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    list->scrollTo(found[0]);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found[0]).center());
+    for (int i = 0; i < 5; ++i) // what the pick posted
+        QCoreApplication::processEvents();
+    return true;
+}
+
 // What the real dialog shows: the face, style and size boxes, the face list's entry, the style
-// box's style as the font database knows it for the face shown, and the sample's font.
+// box's style as bold and italic, and the sample's font.
 struct Shown {
     QString face, style, size, listed;
     bool styleBold = false, styleItalic = false;
@@ -291,10 +313,9 @@ Shown ShownBy(QFontDialog& fd) {
     s.style = edits[1]->text();
     s.size = edits[2]->text();
     s.listed = lists[0]->currentIndex().data().toString();
-    if (!s.listed.isEmpty() && !s.style.isEmpty()) {
-        s.styleBold = QFontDatabase::weight(s.listed, s.style) >= QFont::DemiBold;
-        s.styleItalic = QFontDatabase::italic(s.listed, s.style);
-    }
+    const qsizetype style = kStyles.indexOf(s.style);
+    s.styleBold = style == 1 || style == 3;
+    s.styleItalic = style >= 2;
     const QFontInfo drawn(sample->font());
     s.sampleBold = drawn.weight() >= QFont::DemiBold;
     s.sampleItalic = drawn.italic();
@@ -303,9 +324,9 @@ Shown ShownBy(QFontDialog& fd) {
 
 // The dialog shows the face the text is drawn in and the style the text has: for a face that is
 // not installed (the notes' "Fixedsys") the family that draws it, for one that is its own name;
-// a style of that face with the text's weight and slant, drawn so in the sample, or none where
-// the face has no such style. What the selection does not share is blank: its face and size, and
-// its style where its weight or slant differs. Left so, OK changes nothing.
+// the text's weight and slant, drawn so in the sample, also in a face of one regular form only
+// (as Ctrl+B draws it). What the selection does not share is blank: its face and size, and its
+// style where its weight or slant differs. Left so, OK changes nothing.
 TEST_F(FontDialogCharFormatTest, TheDesktopsDialogShowsTheFaceAndStyleOfTheText) {
     const DWORD all = CFM_FACE | CFM_CHARSET | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE |
                       CFM_STRIKEOUT | CFM_COLOR;
@@ -318,12 +339,6 @@ TEST_F(FontDialogCharFormatTest, TheDesktopsDialogShowsTheFaceAndStyleOfTheText)
     const QString four = FamilyOfFourStylesWithAnOddRegular();
     ASSERT_FALSE(four.isEmpty()) << "scripts/install-deps.sh installs fonts with such styles";
     const CString fourGbk = AfxFromQt(four);
-    const bool drawnHasBold = [&] {
-        for (const QString& style : QFontDatabase::styles(drawn))
-            if (QFontDatabase::weight(drawn, style) >= QFont::DemiBold)
-                return true;
-        return false;
-    }();
     struct Case {
         const char* name;
         CHARFORMAT2 text;
@@ -334,8 +349,7 @@ TEST_F(FontDialogCharFormatTest, TheDesktopsDialogShowsTheFaceAndStyleOfTheText)
         {"a plain line in the default face", Format(all, CFE_AUTOCOLOR, "Fixedsys", 200, 0), drawn,
          false, false, false},
         {"a bold line in the default face",
-         Format(all, CFE_AUTOCOLOR | CFE_BOLD, "Fixedsys", 200, 0), drawn, !drawnHasBold, true,
-         false},
+         Format(all, CFE_AUTOCOLOR | CFE_BOLD, "Fixedsys", 200, 0), drawn, false, true, false},
         {"plain", Format(all, CFE_AUTOCOLOR, fourGbk, 240, 0), four, false, false, false},
         {"bold", Format(all, CFE_AUTOCOLOR | CFE_BOLD, fourGbk, 240, 0), four, false, true, false},
         {"italic", Format(all, CFE_AUTOCOLOR | CFE_ITALIC, fourGbk, 240, 0), four, false, false,
@@ -389,24 +403,7 @@ TEST_F(FontDialogCharFormatTest, PickingAFaceKeepsTheStyleOfTheText) {
                       CFM_STRIKEOUT | CFM_COLOR;
     const QString four = FamilyOfFourStylesWithAnOddRegular();
     ASSERT_FALSE(four.isEmpty()) << "scripts/install-deps.sh installs fonts with such styles";
-    // The bold italic style of that face, as the font database names it.
-    QString boldItalic;
-    for (const QString& style : QFontDatabase::styles(four))
-        if (QFontDatabase::weight(four, style) >= QFont::DemiBold &&
-            QFontDatabase::italic(four, style))
-            boldItalic = style;
-    auto pick = [](QListView* list, const QString& text) {
-        const QModelIndexList found = list->model()->match(
-            list->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
-        if (found.isEmpty())
-            return false;
-        list->scrollTo(found[0]);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualRect(found[0]).center());
-        for (int i = 0; i < 5; ++i) // what the pick posted
-            QCoreApplication::processEvents();
-        return true;
-    };
+    const QString boldItalic = kStyles[3];
     for (bool pickStyle : {false, true}) {
         SCOPED_TRACE(pickStyle ? "face and style picked" : "face picked");
         CFontDialog dlg(Format(all, CFE_AUTOCOLOR, "Fixedsys", 200, 0));
@@ -418,9 +415,9 @@ TEST_F(FontDialogCharFormatTest, PickingAFaceKeepsTheStyleOfTheText) {
                                 const auto lists =
                                     fd.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
                                 if (lists.size() == 3) {
-                                    picked = pick(lists[0], four);
+                                    picked = Pick(lists[0], four);
                                     if (pickStyle)
-                                        picked = picked && pick(lists[1], boldItalic);
+                                        picked = picked && Pick(lists[1], boldItalic);
                                 }
                                 shown = ShownBy(fd);
                                 fd.accept();
@@ -444,11 +441,7 @@ TEST_F(FontDialogCharFormatTest, PickingAFaceKeepsTheStyleOfTheText) {
         }
     }
 
-    QString regular;
-    for (const QString& style : QFontDatabase::styles(four))
-        if (QFontDatabase::weight(four, style) == QFont::Normal &&
-            !QFontDatabase::italic(four, style))
-            regular = style;
+    const QString regular = kStyles[0];
     // Its first character regular, as the style picked.
     CFontDialog dlg(Format(all & ~CFM_BOLD, CFE_AUTOCOLOR, AfxFromQt(four), 240, 0));
     Shown opened;
@@ -459,7 +452,7 @@ TEST_F(FontDialogCharFormatTest, PickingAFaceKeepsTheStyleOfTheText) {
                             opened = ShownBy(fd);
                             const auto lists =
                                 fd.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
-                            picked = lists.size() == 3 && pick(lists[1], regular);
+                            picked = lists.size() == 3 && Pick(lists[1], regular);
                             fd.accept();
                         },
                         saw));
@@ -470,6 +463,85 @@ TEST_F(FontDialogCharFormatTest, PickingAFaceKeepsTheStyleOfTheText) {
     dlg.GetCharFormat(out);
     EXPECT_EQ(out.dwMask, (DWORD)CFM_BOLD) << "all of it regular";
     EXPECT_EQ(out.dwEffects, 0u);
+}
+
+// Each family is listed once under its own name, though the font database lists some under each
+// foundry that makes them ("C059 [UKWN]", "C059 [urw]"), and every face offers the styles the
+// editor draws: bold is picked in the default face, which has one regular form only, as in a face
+// made by two foundries, and comes back with the face and size left as they were. A face picked
+// comes back under its own name.
+TEST_F(FontDialogCharFormatTest, EachFamilyIsListedOnceAndEveryFaceOffersTheEditorsStyles) {
+    const DWORD all = CFM_FACE | CFM_CHARSET | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE |
+                      CFM_STRIKEOUT | CFM_COLOR;
+    QString twoFoundries; // a family the database lists under two foundries, by its own name
+    for (const QString& listed : QFontDatabase::families())
+        if (listed.endsWith(QLatin1Char(']')) && twoFoundries.isEmpty())
+            twoFoundries = listed.left(listed.lastIndexOf(QLatin1String(" [")));
+    ASSERT_FALSE(twoFoundries.isEmpty())
+        << "the URW fonts LibreOffice and poppler bring are listed under two foundries";
+    QFont fixedsys;
+    fixedsys.setFamilies({QStringLiteral("Fixedsys")});
+    const QString drawn = QFontInfo(fixedsys).family();
+    for (const QString& face : {drawn, twoFoundries}) {
+        SCOPED_TRACE(face.toStdString());
+        CFontDialog dlg(Format(all, CFE_AUTOCOLOR, AfxFromQt(face), 240, 0));
+        QStringList families, styles;
+        Shown opened, chosen;
+        QString size;
+        bool saw = false, picked = false;
+        ASSERT_EQ(IDOK, RunActingOn(
+                            dlg,
+                            [&](QFontDialog& fd) {
+                                opened = ShownBy(fd);
+                                const auto lists =
+                                    fd.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+                                if (lists.size() != 3)
+                                    return fd.reject();
+                                families = qobject_cast<QStringListModel*>(lists[0]->model())
+                                               ->stringList();
+                                styles = qobject_cast<QStringListModel*>(lists[1]->model())
+                                             ->stringList();
+                                picked = Pick(lists[1], kStyles[1]);
+                                chosen = ShownBy(fd);
+                                fd.accept();
+                            },
+                            saw));
+        ASSERT_TRUE(saw);
+        ASSERT_TRUE(picked);
+        EXPECT_EQ(families.filter(QRegularExpression(QStringLiteral("\\]$"))), QStringList());
+        EXPECT_EQ(families.removeDuplicates(), 0);
+        EXPECT_TRUE(families.contains(twoFoundries));
+        EXPECT_EQ(opened.face.toStdString(), face.toStdString());
+        EXPECT_EQ(opened.listed.toStdString(), face.toStdString());
+        EXPECT_EQ(styles, kStyles);
+        EXPECT_EQ(opened.style, kStyles[0]);
+        EXPECT_EQ(chosen.style, kStyles[1]);
+        EXPECT_TRUE(chosen.sampleBold);
+        EXPECT_FALSE(chosen.sampleItalic);
+        EXPECT_EQ(chosen.size, QStringLiteral("12")) << "the text's size stays shown";
+        CHARFORMAT2 out{};
+        dlg.GetCharFormat(out);
+        EXPECT_EQ(out.dwMask, (DWORD)CFM_BOLD) << "bold, nothing else";
+        EXPECT_EQ(out.dwEffects, (DWORD)CFE_BOLD);
+    }
+
+    CFontDialog dlg(Format(all, CFE_AUTOCOLOR, "Fixedsys", 240, 0));
+    bool saw = false, picked = false;
+    ASSERT_EQ(IDOK, RunActingOn(
+                        dlg,
+                        [&](QFontDialog& fd) {
+                            const auto lists =
+                                fd.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+                            picked = lists.size() == 3 && Pick(lists[0], twoFoundries);
+                            fd.accept();
+                        },
+                        saw));
+    ASSERT_TRUE(saw);
+    ASSERT_TRUE(picked);
+    CHARFORMAT2 out{};
+    dlg.GetCharFormat(out);
+    EXPECT_EQ(out.dwMask, (DWORD)(CFM_FACE | CFM_CHARSET));
+    EXPECT_EQ(CString(out.szFaceName), AfxFromQt(twoFoundries));
 }
 
 } // namespace
