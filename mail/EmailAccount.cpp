@@ -141,8 +141,8 @@ BOOL CEmailAccount::SaveSettings() {
     if (m_strFolder.IsEmpty())
         return FALSE;
     CString why;
-    if (!SaveSerializedFile(InFolder(m_strFolder, kSettingsFile),
-                            [this](CArchive& ar) { Serialize(ar); }, &why)) {
+    if (!SaveSerializedFile(
+            InFolder(m_strFolder, kSettingsFile), [this](CArchive& ar) { Serialize(ar); }, &why)) {
         m_strSaveProblem.Format("无法保存邮件帐户“%s”的设置：\n%s", (LPCTSTR)m_strName,
                                 (LPCTSTR)why);
         return FALSE;

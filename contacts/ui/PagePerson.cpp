@@ -573,8 +573,7 @@ void CPagePerson::KeepTypedBirthday(const NMDATETIMETYPEDPART& typed) {
     // are the month meant ("4", "04").
     const CString yearTyped(typed.szYearTyped);
     const int monthAlone = bOwn && m_birthday.GetYear() == -1 && typed.dwUnfinished == DTF_YEAR &&
-                                   typed.dwFields == 0 &&
-                                   yearTyped.GetLength() <= 2
+                                   typed.dwFields == 0 && yearTyped.GetLength() <= 2
                                ? atoi(yearTyped)
                                : 0;
     CString why;

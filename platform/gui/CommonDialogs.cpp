@@ -641,8 +641,8 @@ private:
         if (once == model->stringList())
             return;
         const QModelIndex current = m_faceList->currentIndex();
-        const QString shown = current.isValid() ? FamilyWithoutFoundry(current.data().toString())
-                                                : QString();
+        const QString shown =
+            current.isValid() ? FamilyWithoutFoundry(current.data().toString()) : QString();
         model->setStringList(once);
         // Chosen as the dialog chooses, so that its boxes, styles and sample follow.
         if (!shown.isEmpty())

@@ -527,8 +527,7 @@ void CDateTimeCtrl::OnWidgetCreated() {
             return;
         // Digits short of a whole date are not told; a date held under typed digits that the
         // user then steps by other means is the user's as shown.
-        if (m_dt->typingOverText && !m_dt->TypedWhole() &&
-            (m_dt->overText || m_dt->digitSection))
+        if (m_dt->typingOverText && !m_dt->TypedWhole() && (m_dt->overText || m_dt->digitSection))
             return;
         // A date the user changes is a date again.
         m_dt->none = false;

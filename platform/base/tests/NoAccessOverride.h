@@ -19,8 +19,8 @@ template <class Action> auto WithoutAccessOverride(Action action) {
         __user_cap_data_struct without[_LINUX_CAPABILITY_U32S_3];
         for (int i = 0; i < _LINUX_CAPABILITY_U32S_3; ++i)
             without[i] = before[i];
-        without[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) |
-                                  (1u << CAP_FOWNER));
+        without[0].effective &=
+            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
         ::syscall(SYS_capset, &header, without);
     }
     auto result = action();

@@ -487,25 +487,24 @@ TEST_F(FontDialogCharFormatTest, EachFamilyIsListedOnceAndEveryFaceOffersTheEdit
         CFontDialog dlg(Format(all, CFE_AUTOCOLOR, AfxFromQt(face), 240, 0));
         QStringList families, styles;
         Shown opened, chosen;
-        QString size;
         bool saw = false, picked = false;
-        ASSERT_EQ(IDOK, RunActingOn(
-                            dlg,
-                            [&](QFontDialog& fd) {
-                                opened = ShownBy(fd);
-                                const auto lists =
-                                    fd.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
-                                if (lists.size() != 3)
-                                    return fd.reject();
-                                families = qobject_cast<QStringListModel*>(lists[0]->model())
-                                               ->stringList();
-                                styles = qobject_cast<QStringListModel*>(lists[1]->model())
-                                             ->stringList();
-                                picked = Pick(lists[1], kStyles[1]);
-                                chosen = ShownBy(fd);
-                                fd.accept();
-                            },
-                            saw));
+        ASSERT_EQ(IDOK,
+                  RunActingOn(
+                      dlg,
+                      [&](QFontDialog& fd) {
+                          opened = ShownBy(fd);
+                          const auto lists =
+                              fd.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+                          if (lists.size() != 3)
+                              return fd.reject();
+                          families =
+                              qobject_cast<QStringListModel*>(lists[0]->model())->stringList();
+                          styles = qobject_cast<QStringListModel*>(lists[1]->model())->stringList();
+                          picked = Pick(lists[1], kStyles[1]);
+                          chosen = ShownBy(fd);
+                          fd.accept();
+                      },
+                      saw));
         ASSERT_TRUE(saw);
         ASSERT_TRUE(picked);
         EXPECT_EQ(families.filter(QRegularExpression(QStringLiteral("\\]$"))), QStringList());
