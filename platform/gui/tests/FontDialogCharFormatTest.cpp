@@ -23,6 +23,8 @@
 
 namespace {
 
+struct Shown;
+
 class FontDialogCharFormatTest : public GuiTest {
 protected:
     // The real dialog runs: no stand-in left by another test answers it.
@@ -52,6 +54,10 @@ protected:
         giveUp.start(30000);
         return dlg.DoModal();
     }
+    // Runs the dialog, picks an entry of its face (0), style (1) or size (2) list with a click and
+    // answers OK; opened receives what the dialog showed first. Whether all of it went so.
+    static bool RunPicking(CFontDialog& dlg, int list, const QString& entry,
+                           Shown* opened = nullptr);
 };
 
 CHARFORMAT2 Format(DWORD mask, DWORD effects, const char* face, LONG twips, COLORREF colour) {
@@ -445,24 +451,28 @@ TEST_F(FontDialogCharFormatTest, PickingAFaceKeepsTheStyleOfTheText) {
     // Its first character regular, as the style picked.
     CFontDialog dlg(Format(all & ~CFM_BOLD, CFE_AUTOCOLOR, AfxFromQt(four), 240, 0));
     Shown opened;
-    bool saw = false, picked = false;
-    ASSERT_EQ(IDOK, RunActingOn(
-                        dlg,
-                        [&](QFontDialog& fd) {
-                            opened = ShownBy(fd);
-                            const auto lists =
-                                fd.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
-                            picked = lists.size() == 3 && Pick(lists[1], regular);
-                            fd.accept();
-                        },
-                        saw));
-    ASSERT_TRUE(saw);
-    ASSERT_TRUE(picked);
+    ASSERT_TRUE(RunPicking(dlg, 1, regular, &opened));
     EXPECT_EQ(opened.style.toStdString(), "") << "weights differ";
     CHARFORMAT2 out{};
     dlg.GetCharFormat(out);
     EXPECT_EQ(out.dwMask, (DWORD)CFM_BOLD) << "all of it regular";
     EXPECT_EQ(out.dwEffects, 0u);
+}
+
+bool FontDialogCharFormatTest::RunPicking(CFontDialog& dlg, int list, const QString& entry,
+                                          Shown* opened) {
+    bool saw = false, picked = false;
+    const INT_PTR answer = RunActingOn(
+        dlg,
+        [&](QFontDialog& fd) {
+            if (opened != nullptr)
+                *opened = ShownBy(fd);
+            const auto lists = fd.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+            picked = lists.size() == 3 && Pick(lists[list], entry);
+            fd.accept();
+        },
+        saw);
+    return answer == IDOK && saw && picked;
 }
 
 // Each family is listed once under its own name, though the font database lists some under each
@@ -525,18 +535,7 @@ TEST_F(FontDialogCharFormatTest, EachFamilyIsListedOnceAndEveryFaceOffersTheEdit
     }
 
     CFontDialog dlg(Format(all, CFE_AUTOCOLOR, "Fixedsys", 240, 0));
-    bool saw = false, picked = false;
-    ASSERT_EQ(IDOK, RunActingOn(
-                        dlg,
-                        [&](QFontDialog& fd) {
-                            const auto lists =
-                                fd.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
-                            picked = lists.size() == 3 && Pick(lists[0], twoFoundries);
-                            fd.accept();
-                        },
-                        saw));
-    ASSERT_TRUE(saw);
-    ASSERT_TRUE(picked);
+    ASSERT_TRUE(RunPicking(dlg, 0, twoFoundries));
     CHARFORMAT2 out{};
     dlg.GetCharFormat(out);
     EXPECT_EQ(out.dwMask, (DWORD)(CFM_FACE | CFM_CHARSET));
