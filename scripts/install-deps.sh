@@ -26,6 +26,8 @@ PKGS="$PKGS openbox xdotool x11-utils"
 PKGS="$PKGS qt6-translations-l10n"
 # Printed pages are read back from PDF files with pdftotext and pdfinfo.
 PKGS="$PKGS poppler-utils"
+# The font dialog's tests need a family that two foundries make (C059 and its like).
+PKGS="$PKGS fonts-urw-base35"
 missing=""
 for p in $PKGS; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
