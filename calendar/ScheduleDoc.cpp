@@ -4,6 +4,12 @@
 
 IMPLEMENT_DYNCREATE(CScheduleDoc, CQuillmarBaseDoc)
 
+namespace {
+// A file of this kind opened as another kind of document is named for what it is.
+[[maybe_unused]] const BOOL g_fileKind =
+    CQuillmarBaseDoc::RegisterFileKind(RUNTIME_CLASS(CScheduleDoc), 85);
+} // namespace
+
 CScheduleDoc::CScheduleDoc(void* pOwner) : m_pOwner(pOwner) {
     m_undated.m_nFlag = 0;
     m_occurrenceEvents.m_nFlag = 0;

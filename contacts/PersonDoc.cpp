@@ -1,9 +1,16 @@
 #include "contacts/PersonDoc.h"
+#include "core/QuillmarBaseDoc.h"
 
 #include "platform/base/Archive.h"
 #include "platform/base/Exception.h"
 
 IMPLEMENT_DYNCREATE(CPersonDoc, CKovDocument)
+
+namespace {
+// A file of this kind opened as another kind of document is named for what it is.
+[[maybe_unused]] const BOOL g_fileKind =
+    CQuillmarBaseDoc::RegisterFileKind(RUNTIME_CLASS(CPersonDoc), 84);
+} // namespace
 
 void CPersonDoc::Serialize(CArchive& ar) {
     CKovDocument::Serialize(ar);

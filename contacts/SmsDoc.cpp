@@ -7,6 +7,12 @@
 
 IMPLEMENT_DYNCREATE(CSmsDoc, CQuillmarBaseDoc)
 
+namespace {
+// A file of this kind opened as another kind of document is named for what it is.
+[[maybe_unused]] const BOOL g_fileKind =
+    CQuillmarBaseDoc::RegisterFileKind(RUNTIME_CLASS(CSmsDoc), 81);
+} // namespace
+
 CSmsDoc::CSmsDoc() = default;
 
 CSmsDoc::~CSmsDoc() = default;

@@ -1,6 +1,7 @@
 #include "core/QuillmarBaseDoc.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -16,7 +17,59 @@ std::vector<CQuillmarBaseDoc*>& LiveDocuments() {
     return docs;
 }
 
+struct FileKind {
+    CRuntimeClass* pDocClass;
+    UINT nTypeStringId;
+};
+std::vector<FileKind>& FileKinds() {
+    static std::vector<FileKind> kinds;
+    return kinds;
+}
+
+// The filter name of a document type string: its fourth line.
+CString FilterNameOf(UINT nTypeStringId) {
+    CString text;
+    if (!text.LoadString(nTypeStringId))
+        return CString();
+    int start = 0;
+    for (int line = 0; line < 3; ++line) {
+        start = text.Find('\n', start);
+        if (start < 0)
+            return CString();
+        ++start;
+    }
+    const int end = text.Find('\n', start);
+    return end < 0 ? text.Mid(start) : text.Mid(start, end - start);
+}
+
 } // namespace
+
+BOOL CQuillmarBaseDoc::RegisterFileKind(CRuntimeClass* pDocClass, UINT nTypeStringId) {
+    FileKinds().push_back({pDocClass, nTypeStringId});
+    return TRUE;
+}
+
+CString CQuillmarBaseDoc::FindFileKind(LPCTSTR lpszPathName, const CRuntimeClass* pExcept) {
+    if (lpszPathName == nullptr || *lpszPathName == '\0')
+        return CString();
+    for (const FileKind& kind : FileKinds()) {
+        if (kind.pDocClass == pExcept)
+            continue;
+        std::unique_ptr<CObject> made(kind.pDocClass->CreateObject());
+        auto* pDoc = dynamic_cast<CDocument*>(made.get());
+        if (pDoc == nullptr)
+            continue;
+        // A file this kind cannot read either is no business of the user's here.
+        CDocument::MessageHook told =
+            CDocument::SetMessageHook([](LPCTSTR, UINT) { return 1; });
+        const BOOL bRead = pDoc->OnOpenDocument(lpszPathName);
+        CDocument::SetMessageHook(told);
+        pDoc->DeleteContents();
+        if (bRead)
+            return FilterNameOf(kind.nTypeStringId);
+    }
+    return CString();
+}
 
 CQuillmarBaseDoc::CQuillmarBaseDoc() {
     std::lock_guard<std::mutex> lock(g_docsMutex);

@@ -35,6 +35,14 @@ public:
     // document goes on pointing at freed memory.
     static void ForgetObject(const CObject* pObject);
 
+    // The program's kinds of document file, each by its document class and the type string of
+    // its files ("\n...\n通讯录文件 (*.sms)\n.sms\n..."), so that a file that is not of the kind
+    // expected can be named for what it is. Returns TRUE, for a static initialiser.
+    static BOOL RegisterFileKind(CRuntimeClass* pDocClass, UINT nTypeStringId);
+    // The kind, other than pExcept's, whose document reads the file whole, as its type string
+    // names it ("通讯录文件 (*.sms)"); empty when none does. The user is told nothing meanwhile.
+    static CString FindFileKind(LPCTSTR lpszPathName, const CRuntimeClass* pExcept);
+
 protected:
     CView* m_pOwnerView = nullptr;
     CObject* m_pCurrentObject = nullptr;

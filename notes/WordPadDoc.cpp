@@ -7,8 +7,15 @@
 
 #include "platform/base/Archive.h"
 #include "platform/base/Exception.h"
+#include "platform/base/File.h"
 
 IMPLEMENT_DYNCREATE(CWordPadDoc, CQuillmarBaseDoc)
+
+namespace {
+// A file of this kind opened as another kind of document is named for what it is.
+[[maybe_unused]] const BOOL g_fileKind =
+    CQuillmarBaseDoc::RegisterFileKind(RUNTIME_CLASS(CWordPadDoc), 83);
+} // namespace
 
 CWordPadDoc::CWordPadDoc() = default;
 
@@ -24,12 +31,32 @@ void CWordPadDoc::Serialize(CArchive& ar) {
         AfxThrowArchiveException(CArchiveException::badSchema);
 }
 
-CString CWordPadDoc::GetLoadFailureReason(CException* e) const {
+CString CWordPadDoc::GetLoadFailureReason(CException* e, LPCTSTR lpszPathName) const {
+    const CString notNotebook = "这个文件不是记事本。";
+    CFileStatus status;
+    if (lpszPathName != nullptr && CFile::GetStatus(lpszPathName, status) && status.m_size < 4) {
+        // Too short for the version word: a notebook cut short holds the first bytes of one.
+        if (status.m_size == 0)
+            return "这个文件是空的，不是记事本。";
+        BYTE head[4] = {};
+        CFile file;
+        if (!file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyNone))
+            return CQuillmarBaseDoc::GetLoadFailureReason(e, lpszPathName);
+        const UINT n = file.Read(head, sizeof head);
+        const BYTE current[4] = {0x3C, 0x00, 0x01, 0x00}, plain[4] = {0x00, 0x00, 0x01, 0x00};
+        if (std::memcmp(head, current, n) != 0 && std::memcmp(head, plain, n) != 0)
+            return notNotebook;
+        return CQuillmarBaseDoc::GetLoadFailureReason(e, lpszPathName);
+    }
     // Every document file starts with a version word of 0x0001xxxx, kept as read even when the
     // rest could not be.
     if ((GetVersion() >> 16) != (kCurrentVersion >> 16))
-        return "这个文件不是记事本。";
-    return CQuillmarBaseDoc::GetLoadFailureReason(e);
+        return notNotebook;
+    // The program's other documents start alike: one of them reads the file whole.
+    const CString kind = FindFileKind(lpszPathName, GetRuntimeClass());
+    if (!kind.IsEmpty())
+        return "这个文件不是记事本，而是" + kind + "。";
+    return CQuillmarBaseDoc::GetLoadFailureReason(e, lpszPathName);
 }
 
 void CWordPadDoc::DeleteContents() {

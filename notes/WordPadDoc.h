@@ -15,8 +15,10 @@ public:
     // it does not load.
     void Serialize(CArchive& ar) override;
     void DeleteContents() override;
-    // A file that does not start as the program's document files do is no notebook at all.
-    CString GetLoadFailureReason(CException* e) const override;
+    // A file that does not start as the program's document files do is no notebook at all, nor
+    // is an empty one; another kind of the program's documents is named. Only a file that starts
+    // as a notebook does is cut short or damaged.
+    CString GetLoadFailureReason(CException* e, LPCTSTR lpszPathName) const override;
 
     CNoteGroup& GetRootGroup() { return m_root; }
 

@@ -834,6 +834,9 @@ void CMainFrame::OnClose() {
         return;
     }
     for (CShellModule* module : AfxGetShellModules())
+        if (!module->SettleEditsBeforeClose(this))
+            return;
+    for (CShellModule* module : AfxGetShellModules())
         if (module->DefersClose(this))
             return;
     for (CShellModule* module : AfxGetShellModules())

@@ -59,6 +59,10 @@ public:
     }
     // A timer of the main window went off (the calendar's reminder uses timer 1000).
     virtual void OnFrameTimer(CMainFrame* /*pFrame*/, UINT_PTR /*nIDEvent*/) {}
+    // At program close, before any tree closes its files: the module asks about edits its
+    // windows show that are not in their records yet, while they are still on screen. FALSE
+    // when the user stays with them, which ends the close.
+    virtual BOOL SettleEditsBeforeClose(CMainFrame* /*pFrame*/) { return TRUE; }
     // The close goes on later (a phone link that has to close first ends the program itself).
     virtual BOOL DefersClose(CMainFrame* /*pFrame*/) { return FALSE; }
     // Just before the trees close their files (the device manager keeps its held messages).

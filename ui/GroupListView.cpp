@@ -54,6 +54,11 @@ CGroupTreeView* CGroupListView::GetTreeView() const {
     return dynamic_cast<CGroupTreeView*>(GetOwner());
 }
 
+void CGroupListView::SetNotifyWnd(CWnd* pWnd) {
+    if (pWnd != nullptr)
+        SetOwner(pWnd);
+}
+
 BOOL CGroupListView::ListHasFocus() const {
     CWnd* pFocus = CWnd::GetFocus();
     return pFocus != nullptr && pFocus == &List();

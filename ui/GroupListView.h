@@ -17,10 +17,11 @@
 #include "ui/BkManager.h"
 #include "ui/DragDropHelper.h"
 #include "ui/GroupTreeView.h"
+#include "ui/RightPaneView.h"
 
 #include <vector>
 
-class CGroupListView : public CListView {
+class CGroupListView : public CListView, public CIRightPaneView {
     DECLARE_DYNAMIC(CGroupListView)
 public:
     enum : UINT {
@@ -48,6 +49,8 @@ public:
     // The group tree view the rows belong to: the owner window, else the parent window, when it
     // is one.
     CGroupTreeView* GetTreeView() const;
+    // The right pane tells the view its tree: the tree owns the rows' records.
+    void SetNotifyWnd(CWnd* pWnd) override;
     // The tree item of a row's record; null outside the rows.
     HTREEITEM GetRowTreeItem(int nRow);
     int GetViewMode() const { return m_nViewMode; }

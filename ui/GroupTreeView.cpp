@@ -524,7 +524,7 @@ void CGroupTreeView::OnUpdateCommand(CCmdUI* pCmdUI) {
         break;
     case ID_FILE_SAVE: {
         CFileInfo* pInfo = GetFileInfo(m_hCurrent);
-        bEnable = pInfo != nullptr && pInfo->pDoc != nullptr && pInfo->pDoc->IsModified();
+        bEnable = pInfo != nullptr && pInfo->pDoc != nullptr && IsFileChanged(pInfo->pDoc);
         break;
     }
     case ID_PASTE:
@@ -812,6 +812,9 @@ BOOL CGroupTreeView::SaveFile(CFileInfo* pInfo, BOOL bSaveAs) {
     if (pInfo == nullptr || pInfo->pDoc == nullptr)
         return FALSE;
     CQuillmarBaseDoc* pDoc = pInfo->pDoc;
+    // Edits still outside the records would be missing from the file while it looked saved.
+    if (!SettleUnconfirmedEdits(pDoc))
+        return FALSE;
     if (!bSaveAs && !pDoc->IsModified())
         return TRUE;
     CString path = pDoc->GetPathName();
@@ -861,6 +864,11 @@ void CGroupTreeView::OnFileSaveAs() {
 }
 
 void CGroupTreeView::OnFileSaveAll() {
+    // Unconfirmed edits are asked about before any file is written: staying with them saves
+    // nothing.
+    for (POSITION pos = m_files.GetHeadPosition(); pos != nullptr;)
+        if (!SettleUnconfirmedEdits(m_files.GetNext(pos)->pDoc))
+            return;
     for (POSITION pos = m_files.GetHeadPosition(); pos != nullptr;)
         SaveFile(m_files.GetNext(pos), FALSE);
 }
@@ -1019,11 +1027,15 @@ void CGroupTreeView::UpdateTitle() {
     CString text;
     if (GetCaptionText(m_groupHelper.GetItemObject(m_hCurrent), text))
         title += " - " + text;
-    if (m_pCurrentFile != nullptr && m_pCurrentFile->pDoc->IsModified())
+    if (m_pCurrentFile != nullptr && IsFileChanged(m_pCurrentFile->pDoc))
         title += "（已修改）";
     SetFrameTitle(title);
     if (m_pCurrentFile != nullptr)
         RedrawItem(m_pCurrentFile->hItem);
+}
+
+BOOL CGroupTreeView::IsFileChanged(CQuillmarBaseDoc* pDoc) {
+    return pDoc != nullptr && (pDoc->IsModified() || HasUnconfirmedEdits(pDoc));
 }
 
 void CGroupTreeView::SetFileModified(HTREEITEM hItem, BOOL bModified) {
@@ -1473,6 +1485,12 @@ BOOL CGroupTreeView::DoDrop(HTREEITEM hSource, HTREEITEM hTarget, int keyFlags, 
         bSorted = FALSE;
         bAfter = TRUE;
     }
+    // A locked group shows nothing of itself before its password is given: a record goes into
+    // one only once it is unlocked, else it stays where it was and so does the view.
+    CGroup* pInto = targetKind == KindContent ? m_groupHelper.GetContent(hTarget)->GetParent()
+                                              : m_groupHelper.GetGroup(hInto);
+    if (pInto != nullptr && !UnlockItem((HTREEITEM)pInto->GetTreeItem()))
+        return FALSE;
     BOOL ok = FALSE;
     if (bCopy) {
         ok = m_groupHelper.CopyItem(hSource, hInto, bSorted, posRef, bAfter, FALSE) != nullptr;
@@ -1668,7 +1686,7 @@ void CGroupTreeView::DrawItemExtras(CDC* pDC, HTREEITEM hItem) {
     }
     if (kind == KindFileRoot) {
         CFileInfo* pInfo = GetFileInfo(hItem);
-        if (pInfo != nullptr && pInfo->pDoc->IsModified()) {
+        if (pInfo != nullptr && IsFileChanged(pInfo->pDoc)) {
             COLORREF colour =
                 pInfo->pDoc->GetPathName().IsEmpty() ? m_crStarNew : m_crStarSaved;
             offset += m_drawHelper.DrawTextAfterItem(pDC, hItem, "*", colour, 0);

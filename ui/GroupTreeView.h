@@ -105,6 +105,13 @@ public:
     virtual void NotifyParentFrame();
     virtual void GetDocumentName(CString& strName, CQuillmarBaseDoc* pDoc);
     virtual BOOL IsFileLocked(CQuillmarBaseDoc* pDoc);
+    // Whether a view shows edits of the file (null: of any file) that have not reached its
+    // records yet, such as a page being written: the file counts as changed meanwhile.
+    virtual BOOL HasUnconfirmedEdits(CQuillmarBaseDoc* /*pDoc*/) { return FALSE; }
+    // Asks what becomes of such edits of the file (null: of any file) before it is written or
+    // the program closes: they go into the records or are dropped. FALSE when the user stays
+    // with them, and nothing is saved.
+    virtual BOOL SettleUnconfirmedEdits(CQuillmarBaseDoc* /*pDoc*/) { return TRUE; }
     virtual void CopyToClipboard(BOOL bCopy);
     virtual BOOL PasteInto(CGroup* pGroup);
     virtual BOOL IsClipboardEmpty();
@@ -121,6 +128,9 @@ public:
     CQuillmarBaseDoc* GetItemDocument(HTREEITEM hItem);
     CQuillmarBaseDoc* GetFileDocument(CFileInfo* pInfo) { return pInfo ? pInfo->pDoc : nullptr; }
     CQuillmarBaseDoc* GetCurrentDocument() { return GetItemDocument(m_hCurrent); }
+    // The file differs from its copy on disk: its records changed, or a view holds edits of it
+    // not confirmed yet. The modified marks and 保存 follow this.
+    BOOL IsFileChanged(CQuillmarBaseDoc* pDoc);
     void EnableCommands(BOOL bEnable) { m_bCommandsEnabled = bEnable; }
     int GetOpenFiles(CStringList& list, BOOL bPathsOnly);
     // Closes every open file at program close, asking to save each one changed (the top item is

@@ -114,11 +114,6 @@ CString CViewPersonList::GetFieldText(_CPerson* pPerson, int nField, BOOL bDefau
     return text;
 }
 
-void CViewPersonList::SetNotifyWnd(CWnd* pWnd) {
-    if (pWnd != nullptr)
-        SetOwner(pWnd);
-}
-
 CGroup* CViewPersonList::GetGroup() {
     CGroup* pGroup = GetShownGroup();
     // A locked group keeps its contacts to itself.

@@ -12,7 +12,7 @@
 class _CGroup;
 class _CPerson;
 
-class CViewPersonList : public CGroupListView, public CIRightPaneView {
+class CViewPersonList : public CGroupListView {
     DECLARE_DYNCREATE(CViewPersonList)
 public:
     enum : UINT {
@@ -75,8 +75,6 @@ public:
     void TrackHover(CPoint ptClient);
     void HideHoverTip();
 
-    // The right pane tells the view its tree: the tree owns the rows' records.
-    void SetNotifyWnd(CWnd* pWnd) override;
 
     CGroup* GetGroup() override;
     void InsertContentItem(CContent* pContent) override;

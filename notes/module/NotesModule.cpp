@@ -46,6 +46,18 @@ CDocument* CNotesModule::OpenFile(CMainFrame*, LPCTSTR lpszPath, const CString&)
     return pTree != nullptr ? pTree->OpenFile(lpszPath, FALSE) : nullptr;
 }
 
+BOOL CNotesModule::SettleEditsBeforeClose(CMainFrame* pFrame) {
+    CNoteTreeView* pTree = GetTree();
+    if (pTree == nullptr || !pTree->HasUnconfirmedEdits(nullptr))
+        return TRUE;
+    // The question is about the page: it is asked with the page in front, before the other
+    // trees close their files and put their own items into the pane and the title.
+    if (pFrame != nullptr && pFrame->GetOutbar() != nullptr &&
+        pFrame->GetOutbar()->GetSelFolder() != FolderNotes)
+        pFrame->GetOutbar()->SelectFolder(FolderNotes, TRUE);
+    return pTree->SettleUnconfirmedEdits(nullptr);
+}
+
 BOOL CNotesModule::CloseFiles(CMainFrame*) {
     CNoteTreeView* pTree = GetTree();
     return pTree == nullptr || pTree->CloseAllFiles();

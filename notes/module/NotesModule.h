@@ -14,6 +14,7 @@ public:
     void RegisterViews() override;
     void ConnectFrame(CMainFrame* pFrame) override;
     CDocument* OpenFile(CMainFrame* pFrame, LPCTSTR lpszPath, const CString& ext) override;
+    BOOL SettleEditsBeforeClose(CMainFrame* pFrame) override;
     BOOL CloseFiles(CMainFrame* pFrame) override;
     std::vector<CString> GetOpenFiles(const CString& ext) const override;
 

@@ -62,6 +62,8 @@ void CNoteFrame::OnDiscard() {
 LRESULT CNoteFrame::OnEditBegun(WPARAM wParam, LPARAM) {
     if (wParam != 100 || m_pEditor == nullptr)
         return 0;
+    // The notebook now differs from its file: its marks say so.
+    ShowNotebookMarks();
     // Heard, and not passed on: the tree would grey itself and the other folders until the edit
     // ends, so that the question asked when the page is left could never come.
     return 1;
@@ -82,11 +84,17 @@ void CNoteFrame::EndEdit(BOOL bConfirm) {
         // The page's unconfirmed text never reached the notebook, so its modified mark stays as
         // it is: it holds other pages' confirmed edits and what was changed in the tree meanwhile.
         m_pEditor->ReloadPage();
-        if (m_pNotifyWnd != nullptr)
-            m_pNotifyWnd->Invalidate();
+        ShowNotebookMarks();
     }
     if (m_pNotifyWnd != nullptr)
         m_pNotifyWnd->SendMessage(WM_VIEW_BUSY, 102, bConfirm ? ID_CONFIRM : ID_DISCARD);
+}
+
+void CNoteFrame::ShowNotebookMarks() {
+    if (auto* pTree = dynamic_cast<CGroupTreeView*>(m_pNotifyWnd))
+        pTree->UpdateTitle();
+    else if (m_pNotifyWnd != nullptr)
+        m_pNotifyWnd->Invalidate();
 }
 
 BOOL CNoteFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {

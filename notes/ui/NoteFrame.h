@@ -39,6 +39,9 @@ protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     // The editor's notice that an edit began; non-zero when it was taken.
     LRESULT OnEditBegun(WPARAM wParam, LPARAM lParam);
+    // The tree shows the notebook's modified marks (title, "*") afresh: they count the page's
+    // unconfirmed edits.
+    void ShowNotebookMarks();
     DECLARE_MESSAGE_MAP()
 
     CFormatBar m_formatBar;

@@ -24,7 +24,9 @@ CGroup* CNoteListView::GetGroup() {
     auto* pDoc = dynamic_cast<CQuillmarBaseDoc*>(GetDocument());
     if (pDoc == nullptr)
         return nullptr;
-    return dynamic_cast<CGroup*>(pDoc->GetCurrentObject());
+    auto* pGroup = dynamic_cast<CGroup*>(pDoc->GetCurrentObject());
+    // A locked group keeps its pages to itself.
+    return pGroup != nullptr && !pGroup->IsLocked() ? pGroup : nullptr;
 }
 
 BOOL CNoteListView::OnCmdMsg(UINT nID, int nCode, void* pExtra,

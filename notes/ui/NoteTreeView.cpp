@@ -121,14 +121,16 @@ CWordPadView* CNoteTreeView::GetEditor() {
     return pFrame != nullptr ? pFrame->GetEditor() : nullptr;
 }
 
-BOOL CNoteTreeView::CanLeaveEditedPage(CQuillmarBaseDoc* pDocClosing) {
+BOOL CNoteTreeView::HasUnconfirmedEdits(CQuillmarBaseDoc* pDoc) {
     CWordPadView* pEditor = GetEditor();
-    if (pEditor == nullptr || pEditor->GetPage() == nullptr)
+    return pEditor != nullptr && pEditor->GetPage() != nullptr &&
+           (pDoc == nullptr || pEditor->GetNotebook() == pDoc) && pEditor->HasUnsavedEdits();
+}
+
+BOOL CNoteTreeView::CanLeaveEditedPage(CQuillmarBaseDoc* pDocClosing) {
+    if (!HasUnconfirmedEdits(pDocClosing))
         return TRUE;
-    if (pDocClosing != nullptr && pEditor->GetNotebook() != pDocClosing)
-        return TRUE;
-    if (!pEditor->HasUnsavedEdits())
-        return TRUE;
+    CWordPadView* pEditor = GetEditor();
     auto* pFrame = dynamic_cast<CNoteFrame*>(pEditor->GetParentFrame());
     int answer = AfxMessageBox(LoadText(4906), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL)

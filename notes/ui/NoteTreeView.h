@@ -31,6 +31,12 @@ public:
     CGroup* GetRootGroup(CQuillmarBaseDoc* pDoc) override;
     CGroup* CreateGroupFor(CObject* pObject) override;
     BOOL CloseFile(CFileInfo* pInfo, BOOL bQuiet, BOOL bAskSave) override;
+    // The page in the editor, when it is of the notebook (null: of any), has edits not yet
+    // confirmed into it; settling them asks the question asked when the page is left.
+    BOOL HasUnconfirmedEdits(CQuillmarBaseDoc* pDoc) override;
+    BOOL SettleUnconfirmedEdits(CQuillmarBaseDoc* pDoc) override {
+        return CanLeaveEditedPage(pDoc);
+    }
     CQuillmarBaseDoc* OpenFile(LPCTSTR lpszPath, BOOL bCreateNew) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     void OnInitialUpdate() override;

@@ -546,7 +546,7 @@ void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOO
     if (prompt.IsEmpty() && nIDPDefault == AFX_IDP_FAILED_TO_OPEN_DOC) {
         prompt = GetFailedToOpenText(lpszPathName);
         if (g_tellLoadFailureReasons) {
-            const CString reason = GetLoadFailureReason(e);
+            const CString reason = GetLoadFailureReason(e, lpszPathName);
             if (!reason.IsEmpty())
                 prompt += "\n" + reason;
         }
@@ -592,7 +592,7 @@ IDocumentViewHost* CDocument::SetViewHost(IDocumentViewHost* pHost) {
     return old;
 }
 
-CString CDocument::GetLoadFailureReason(CException* e) const {
+CString CDocument::GetLoadFailureReason(CException* e, LPCTSTR) const {
     // The archive ends in endOfFile where the data ran out before the records were complete; any
     // other failure met a value no record of the document holds.
     if (e != nullptr && e->IsKindOf(RUNTIME_CLASS(CArchiveException)) &&

@@ -82,7 +82,7 @@ public:
     static CString GetSaveFailureText(LPCTSTR lpszPathName, CException* e);
     // Why the file could not be read, as the failure e (null: none to tell) says it: cut short,
     // or damaged. A document may know better (a file that is no document of its kind).
-    virtual CString GetLoadFailureReason(CException* e) const;
+    virtual CString GetLoadFailureReason(CException* e, LPCTSTR lpszPathName) const;
     // Whether the open-failure message says that reason on a line under the path: for a run that
     // has nothing else to tell the user by, such as printing from the command line. Off unless
     // set; returns the previous setting.

@@ -20,6 +20,8 @@
 #include "platform/gui/tests/PdfReader.h"
 #include "platform/gui/tests/SilentServer.h"
 #include "platform/gui/tests/wm/WmSession.h"
+#include "contacts/Person.h"
+#include "contacts/SmsDoc.h"
 #include "notes/module/tests/NotesProgramFixture.h"
 #include "shell/tests/ProgramRun.h"
 #include "res/mainframe.h"
@@ -74,16 +76,6 @@ protected:
             GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
         NotesProgramFixture::SetUp();
         planBody = "{\\rtf1 计划的内容}";
-    }
-    // Whether the frame's menus would offer the command now.
-    static BOOL Enabled(CCmdTarget* target, UINT id) {
-        struct Probe : CCmdUI {
-            BOOL enabled = TRUE;
-            void Enable(BOOL b) override { enabled = b; }
-        } probe;
-        probe.m_nID = id;
-        probe.DoUpdate(target, TRUE);
-        return probe.enabled;
     }
     // From now until `until` is done, each modal window that shows is handed to `act` (which
     // closes it); the count of those handed over.
@@ -695,13 +687,25 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchAsksBeforeReplacingAFileAndFailsWhenNo
 
 // A notebook that cannot be read prints nothing, and the message, all that the run shows, says why
 // under the path: the file was cut short (even before its first bytes), it is damaged, or it is no
-// notebook at all.
+// notebook at all: empty, another of the program's documents (an address book given the
+// notebook's extension), or a file of no kind the program knows.
 TEST_F(NotesShellPrintTest, ThePrintSwitchSaysWhyANotebookCannotBeRead) {
     const std::string whole = SaveNotebook(
         "whole.ntp", {{"一", "{\\rtf1 第一页的文字}"}, {"二", "{\\rtf1 第二页的文字}"}});
     std::ifstream in(whole, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     ASSERT_GT(bytes.size(), 40u);
+    std::string addressBook;
+    {
+        CSmsDoc doc;
+        auto* friends = new _CGroup("朋友");
+        doc.GetRootGroup().AddSubgroup(friends, FALSE, nullptr, TRUE, TRUE);
+        friends->AddContent(new _CPerson("王芳"), FALSE, nullptr, TRUE, TRUE);
+        const std::string path = OsPathOf("book.sms");
+        ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+        std::ifstream sms(path, std::ios::binary);
+        addressBook.assign(std::istreambuf_iterator<char>(sms), {});
+    }
     const std::string pdf = OsPathOf("unread.pdf");
     KeepPrintingTo(pdf);
     const std::string cutShort = U8(u8"文件不完整：它在中途被截断了。");
@@ -715,6 +719,9 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchSaysWhyANotebookCannotBeRead) {
         {"damaged", bytes + "\x01\x02\x03", U8(u8"文件已损坏：其中的内容读不出来。")},
         {"not a notebook", U8(u8"这是一个普通的文本文件，不是记事本。\n"),
          U8(u8"这个文件不是记事本。")},
+        {"not a notebook, shorter than a version word", "ab", U8(u8"这个文件不是记事本。")},
+        {"empty", "", U8(u8"这个文件是空的，不是记事本。")},
+        {"an address book", addressBook, U8(u8"这个文件不是记事本，而是通讯录文件 (*.sms)。")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -66,6 +66,16 @@ protected:
         EXPECT_TRUE(doc.OnSaveDocument(path));
         return path;
     }
+    // Whether the frame's menus would offer the command now.
+    static BOOL Enabled(CCmdTarget* target, UINT id) {
+        struct Probe : CCmdUI {
+            BOOL enabled = TRUE;
+            void Enable(BOOL b) override { enabled = b; }
+        } probe;
+        probe.m_nID = id;
+        probe.DoUpdate(target, TRUE);
+        return probe.enabled;
+    }
     static CNoteContent* Page(CWordPadDoc* doc, const char* name) {
         return dynamic_cast<CNoteContent*>(
             doc->GetRootGroup().FindByName(name, FALSE, TRUE, TRUE));

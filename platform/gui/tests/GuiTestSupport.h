@@ -172,12 +172,16 @@ protected:
     std::vector<MessageBoxCall> shown;
     std::vector<int> answers;
     std::function<void(CDialog&)> onDialog;
+    // Called with each box as it comes up, before it is answered: what the windows show then.
+    std::function<void(const MessageBoxCall&)> whileShown;
 
     void InstallScriptedUser(int fallback) {
         m_fallback = fallback;
         m_installed = true;
         AfxSetMessageBoxHook([this, fallback](const MessageBoxCall& c) {
             shown.push_back(c);
+            if (whileShown)
+                whileShown(c);
             if (answers.empty())
                 return fallback;
             int a = answers.front();
@@ -195,6 +199,7 @@ protected:
     void ForgetScript() {
         answers.clear();
         onDialog = nullptr;
+        whileShown = nullptr;
     }
     void RemoveScriptedUser() {
         ForgetScript();
