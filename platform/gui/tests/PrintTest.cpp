@@ -418,13 +418,17 @@ protected:
         auto* box = qobject_cast<QMessageBox*>(w);
         return box != nullptr && box->text().contains(text);
     }
-    // Types a margin into its box: clicked, all of it selected, the number typed over it.
+    // Types into a box: clicked, all of it selected, the text typed over it.
+    static void TypeOver(QWidget* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    }
+    // Types a margin into its box.
     static void TypeMargin(QWidget* form, const char* name, const char* mm) {
         auto* box = form->findChild<QDoubleSpinBox*>(QLatin1String(name));
         ASSERT_NE(box, nullptr) << name;
-        QTest::mouseClick(box, Qt::LeftButton);
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box, mm);
+        TypeOver(box, QString::fromLatin1(mm));
     }
     // The form measures in millimetres: Home in its unit box picks them (the first unit).
     static void InMillimetres(QWidget* form) {
@@ -631,9 +635,7 @@ TEST_F(PrintDialogTest, OnlyAPrintAsksBeforeAPdfFileIsReplaced) {
                                       auto* box = w->findChild<QLineEdit*>("filename");
                                       ASSERT_NE(box, nullptr);
                                       ASSERT_TRUE(box->isEnabled());
-                                      QTest::mouseClick(box, Qt::LeftButton);
-                                      QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-                                      QTest::keyClicks(box, QString::fromStdString(file));
+                                      TypeOver(box, QString::fromStdString(file));
                                       ClickButton(w, QDialogButtonBox::Ok);
                                   }};
     };
