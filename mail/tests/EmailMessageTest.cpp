@@ -151,6 +151,7 @@ TEST(RegEmailAddress, RecipientTextsSplitOnlyBetweenMailboxes) {
         {"\"王, 喆\" <wz@example.com>, 镕 <r@example.com>",
          {{"王, 喆", "wz@example.com"}, {"镕", "r@example.com"}}},
         {"\" 王 \" <w@x.cn>", {{" 王 ", "w@x.cn"}}},
+        {"\"王 \" <w@x.cn>, \" 喆\" <z@x.cn>", {{"王 ", "w@x.cn"}, {" 喆", "z@x.cn"}}},
         {"\"Li; Wei <x>\" <li@x.cn>;b@x.cn", {{"Li; Wei <x>", "li@x.cn"}, {"", "b@x.cn"}}},
         // A quoted pair keeps its quote; 誠's second byte is a backslash and escapes nothing.
         {"\"say \\\"hi\\\", \\\\\" <s@x.cn>, \"誠\" <c@x.cn>, d@x.cn",

@@ -231,8 +231,8 @@ TEST_F(ComposeFrameTest, AMailThatCannotGoOrCannotBeStoredKeepsItsFrameOpenAndSa
 
 // Whatever is typed in a recipient field either gets the mail or stops it: recipients typed one
 // after another without a separator each get it, and a piece that servers refuse keeps the frame
-// open with a message that names it (shortened when long). An SMTP path holds 256 bytes, so an
-// address of 254 bytes goes and one of 255 does not.
+// open with a message that names it (shortened when long, on a character boundary) and says why.
+// An SMTP path holds 256 bytes, so an address of 254 bytes goes and one of 255 is too long.
 TEST_F(ComposeFrameTest, EveryTypedRecipientGetsTheMailOrIsNamedWhenItIsRefused) {
     mailtest::ScriptedServer server(
         [&server](mailtest::ServerPeer& peer, int) { mailtest::TakeEverything(server, peer); });
@@ -249,18 +249,25 @@ TEST_F(ComposeFrameTest, EveryTypedRecipientGetsTheMailOrIsNamedWhenItIsRefused)
     ASSERT_EQ(254u, address(254).size());
     ASSERT_EQ(255u, address(255).size());
     const std::string huge = address(1 << 20);
+    // Forty 王 after a letter: the first 60 bytes end inside the thirtieth.
+    std::string hanzi = "l";
+    for (int i = 0; i < 40; ++i)
+        hanzi += "王";
+    const std::string noAddress = "中没有可用的邮件地址", tooLong = "的邮件地址太长",
+                      comma = "的邮件地址中有逗号或分号";
     const struct {
         std::string to;
         std::vector<std::string> sentTo; // empty: refused
-        std::string named;
+        std::string named;               // the piece named, and why it is refused
     } cases[] = {
         {"王 <a@example.com> 喆 <b@example.com>", {"a@example.com", "b@example.com"}, ""},
-        {"<a@example.com> and b@example.com", {}, "“and b@example.com”"},
+        {"<a@example.com> and b@example.com", {}, "“and b@example.com”" + noAddress},
         {"li <" + address(254) + ">", {address(254)}, ""},
-        {"li <" + address(255) + ">", {}, "“li <" + address(255).substr(0, 56) + "…”"},
-        {huge, {}, "“" + huge.substr(0, 60) + "…”"},
-        {"x <a@example.com,>", {}, "“x <a@example.com,>”"},
-        {"<;x@example.com>", {}, "“<;x@example.com>”"},
+        {"li <" + address(255) + ">", {}, "“li <" + address(255).substr(0, 56) + "…”" + tooLong},
+        {huge, {}, "“" + huge.substr(0, 60) + "…”" + tooLong},
+        {hanzi, {}, "“" + hanzi.substr(0, 59) + "…”" + noAddress},
+        {"x <a@example.com,>", {}, "“x <a@example.com,>”" + comma},
+        {"<;x@example.com>", {}, "“<;x@example.com>”" + comma},
     };
     int sessions = 0;
     std::vector<std::string> expected;

@@ -646,6 +646,15 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchPrintsTheNotebookInTreeOrderAndEnds) {
 TEST_F(NotesShellPrintTest, ThePrintSwitchAsksBeforeReplacingAFileAndFailsWhenNothingPrinted) {
     const std::string book = SaveNotebook("book.ntp", {{"页", "{\\rtf1 Fresh 新的一页}"}});
     const std::string empty = SaveNotebook("empty.ntp", {});
+    // The same notebook under the version word of an earlier release of the format (0x00010020).
+    const std::string older = OsPathOf("older.ntp");
+    {
+        std::ifstream in(book, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_GT(bytes.size(), 4u);
+        std::ofstream(older, std::ios::binary)
+            << std::string("\x20\x00\x01\x00", 4) + bytes.substr(4);
+    }
     const std::string pdf = OsPathOf("last print.pdf");
     KeepPrintingTo(pdf);
     const std::string old = "an earlier print";
@@ -660,6 +669,7 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchAsksBeforeReplacingAFileAndFailsWhenNo
     } cases[] = {{"kept", book, true, "no", false},
                  {"replaced", book, true, "yes", true},
                  {"new file", book, false, "no", true},
+                 {"of an earlier version", older, false, "no", true},
                  {"no pages", empty, false, "yes", false},
                  {"no such notebook", OsPathOf("missing.ntp"), false, "yes", false}};
     for (const Case& c : cases) {
@@ -708,7 +718,10 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchSaysWhyANotebookCannotBeRead) {
     }
     const std::string pdf = OsPathOf("unread.pdf");
     KeepPrintingTo(pdf);
-    const std::string cutShort = U8(u8"文件不完整：它在中途被截断了。");
+    const std::string cutShort = U8(u8"文件不完整：它在中途被截断了。"),
+                      damaged = U8(u8"文件已损坏：其中的内容读不出来。");
+    // The version word of an earlier release of the same format (0x00010020) is still a notebook.
+    const std::string older = std::string("\x20\x00\x01\x00", 4) + bytes.substr(4);
     const struct {
         const char* name;
         std::string contents;
@@ -716,7 +729,8 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchSaysWhyANotebookCannotBeRead) {
     } cases[] = {
         {"cut short", bytes.substr(0, bytes.size() / 2), cutShort},
         {"cut before its version word", bytes.substr(0, 2), cutShort},
-        {"damaged", bytes + "\x01\x02\x03", U8(u8"文件已损坏：其中的内容读不出来。")},
+        {"damaged", bytes + "\x01\x02\x03", damaged},
+        {"damaged, of an earlier version", older + "\x01\x02\x03", damaged},
         {"not a notebook", U8(u8"这是一个普通的文本文件，不是记事本。\n"),
          U8(u8"这个文件不是记事本。")},
         {"not a notebook, shorter than a version word", "ab", U8(u8"这个文件不是记事本。")},

@@ -25,6 +25,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -173,6 +174,9 @@ TEST_F(PrintTest, ThePageSetupIsKeptInTheProfileAndNonsenseKeepsTheDefaults) {
         {{{"MarginTop", -5}, {"MarginLeft", 720}, {"MarginRight", 900}, {"MarginBottom", 1000}},
          defaults.m_sizePaper,
          CRect(720, 1440, 900, 1000)},
+        {{{"MarginLeft", 720}, {"MarginRight", -5}},
+         defaults.m_sizePaper,
+         CRect(720, 1440, 1800, 1440)},
         {{{"MarginLeft", 20000}, {"MarginRight", 900}, {"MarginTop", 2000}},
          defaults.m_sizePaper,
          CRect(1800, 2000, 900, 1440)},
@@ -414,13 +418,17 @@ protected:
         auto* box = qobject_cast<QMessageBox*>(w);
         return box != nullptr && box->text().contains(text);
     }
-    // Types a margin into its box: clicked, all of it selected, the number typed over it.
+    // Types into a box: clicked, all of it selected, the text typed over it.
+    static void TypeOver(QWidget* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    }
+    // Types a margin into its box.
     static void TypeMargin(QWidget* form, const char* name, const char* mm) {
         auto* box = form->findChild<QDoubleSpinBox*>(QLatin1String(name));
         ASSERT_NE(box, nullptr) << name;
-        QTest::mouseClick(box, Qt::LeftButton);
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box, mm);
+        TypeOver(box, QString::fromLatin1(mm));
     }
     // The form measures in millimetres: Home in its unit box picks them (the first unit).
     static void InMillimetres(QWidget* form) {
@@ -437,17 +445,36 @@ protected:
                     QTest::mouseClick(properties, Qt::LeftButton);
                 }};
     }
-    // The properties with the left and right margins typed, then OK.
-    static CModalScript::Step TypeAcross(const char* left, const char* right) {
-        return {std::string("the properties, to type ") + left + " and " + right,
-                [](QWidget* w) { return PageForm(w) != nullptr; },
-                [left, right](QWidget* w) {
+    // The properties with margins typed (box name and millimetres), the sheet first turned to
+    // landscape when asked, then OK.
+    static CModalScript::Step TypeMargins(std::vector<std::pair<const char*, const char*>> typed,
+                                          bool landscape = false) {
+        std::string what = "the properties, to type";
+        for (const auto& [name, mm] : typed)
+            what += std::string(" ") + name + "=" + mm;
+        if (landscape)
+            what += " on the sheet turned";
+        return {what, [](QWidget* w) { return PageForm(w) != nullptr; },
+                [typed, landscape](QWidget* w) {
                     QWidget* form = PageForm(w);
+                    if (landscape) {
+                        auto* turn = form->findChild<QRadioButton*>(QStringLiteral("landscape"));
+                        ASSERT_NE(turn, nullptr);
+                        // On its mark: the button stretches past its label, and a click beside
+                        // the label misses it.
+                        QTest::mouseClick(turn, Qt::LeftButton, {},
+                                          QPoint(turn->height() / 2, turn->height() / 2));
+                        ASSERT_TRUE(turn->isChecked());
+                    }
                     InMillimetres(form);
-                    TypeMargin(form, "leftMargin", left);
-                    TypeMargin(form, "rightMargin", right);
+                    for (const auto& [name, mm] : typed)
+                        TypeMargin(form, name, mm);
                     ClickButton(w, QDialogButtonBox::Ok);
                 }};
+    }
+    // The properties with the left and right margins typed, then OK.
+    static CModalScript::Step TypeAcross(const char* left, const char* right) {
+        return TypeMargins({{"leftMargin", left}, {"rightMargin", right}});
     }
     static CModalScript::Step Refused(std::vector<QString>* told) {
         return {"the message that the margins are too wide",
@@ -465,10 +492,11 @@ protected:
 };
 
 // Margins typed in the print set-up's properties that leave the A4 sheet less than half an inch
-// of body across are refused at OK with a message that names the limit, and the properties stay
-// open. A body of exactly half an inch is taken and kept: 720 twips of the 11900 the dialog's A4
-// (595 points) is kept as, with 98.60 mm (5590 twips) on both sides; 98.62 mm (5591 twips) on one
-// side, a twip less body, is refused. Cancelled after a refusal, the set-up kept stays as it was.
+// of body across or down, the sheet as it lies (upright or turned), are refused at OK with a
+// message that names the limit, and the properties stay open. A body of exactly half an inch is
+// taken and kept: 720 twips of the 11900 the dialog's A4 (595 points) is kept as, with 98.60 mm
+// (5590 twips) on both sides; 98.62 mm (5591 twips) on one side, a twip less body, is refused.
+// Cancelled after a refusal, the set-up kept stays as it was.
 TEST_F(PrintDialogTest, MarginsThatLeaveTooLittleBodyAreRefusedAtOK) {
     AfxSetMessageBoxHook(nullptr);
     const std::string pdf = dir.str() + "/margins.pdf";
@@ -511,6 +539,15 @@ TEST_F(PrintDialogTest, MarginsThatLeaveTooLittleBodyAreRefusedAtOK) {
         OpenProperties(),
         TypeAcross("150", "150"),
         Refused(&told),
+        // Down the sheet alike: 145 mm above and below leave 7 mm of the 297.
+        TypeMargins({{"leftMargin", "20"},
+                     {"rightMargin", "20"},
+                     {"topMargin", "145"},
+                     {"bottomMargin", "145"}}),
+        Refused(&told),
+        // Turned, the sheet is 210 mm high: 100 mm above and below leave 10 mm.
+        TypeMargins({{"topMargin", "100"}, {"bottomMargin", "100"}}, true),
+        Refused(&told),
         Press(
             "the properties, to cancel them", [](QWidget* w) { return PageForm(w) != nullptr; },
             QDialogButtonBox::Cancel),
@@ -518,21 +555,26 @@ TEST_F(PrintDialogTest, MarginsThatLeaveTooLittleBodyAreRefusedAtOK) {
     });
     EXPECT_TRUE(cancelled.Run([] { return AfxDoPrintSetup(nullptr); }));
     EXPECT_EQ(cancelled.stuck, "");
-    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.size(), 3u);
     EXPECT_EQ(AfxGetPageSetup().m_rectMargin, before.m_rectMargin);
+    EXPECT_FALSE(AfxGetPageSetup().m_bLandscape);
     CProfileStore::ReloadForTesting();
     next.Load();
     EXPECT_EQ(next.m_rectMargin, before.m_rectMargin);
 
-    // The print dialog's properties refuse them alike; nothing is printed from it then.
+    // The print dialog's properties refuse them alike, and take across the sheet turned what
+    // the sheet upright has no room for (140 mm on either side of the 297); nothing is printed
+    // from the dialog cancelled.
     told.clear();
     CModalScript print({
         OpenProperties(),
         TypeAcross("150", "150"),
         Refused(&told),
-        Press(
-            "the properties, to cancel them", [](QWidget* w) { return PageForm(w) != nullptr; },
-            QDialogButtonBox::Cancel),
+        TypeMargins({{"leftMargin", "140"},
+                     {"rightMargin", "140"},
+                     {"topMargin", "20"},
+                     {"bottomMargin", "20"}},
+                    true),
         Press("the print dialog, to cancel it", PrintDialog, QDialogButtonBox::Cancel),
     });
     QPrinter printer(QPrinter::HighResolution);
@@ -577,17 +619,56 @@ TEST_F(PrintDialogTest, MarginsThatLeaveTooLittleBodyAreRefusedAtOK) {
 }
 
 // The print set-up prints nothing, so it asks nothing about a PDF file that is there already and
-// leaves the file as it is; the print dialog, which prints to it, still asks.
+// leaves the file as it is; the print dialog, which prints to it, still asks. The set-up keeps the
+// print dialog's other checks of the file: a folder, or a file that cannot be written, is refused
+// with the print dialog's message, and the dialog stays open.
 TEST_F(PrintDialogTest, OnlyAPrintAsksBeforeAPdfFileIsReplaced) {
     AfxSetMessageBoxHook(nullptr);
     const std::string pdf = dir.str() + "/there.pdf";
     std::ofstream(pdf) << "kept";
     AfxGetPageSetup() = CPageSetup();
     AfxGetPageSetup().m_strOutputFile = pdf.c_str();
-    CModalScript setup({Press("the set-up dialog, to OK it", PrintDialog, QDialogButtonBox::Ok)});
+    // The file typed into the set-up dialog's file box, then OK.
+    const auto nameFile = [](const std::string& file) {
+        return CModalScript::Step{"the set-up dialog, to print to " + file, PrintDialog,
+                                  [file](QWidget* w) {
+                                      auto* box = w->findChild<QLineEdit*>("filename");
+                                      ASSERT_NE(box, nullptr);
+                                      ASSERT_TRUE(box->isEnabled());
+                                      TypeOver(box, QString::fromStdString(file));
+                                      ClickButton(w, QDialogButtonBox::Ok);
+                                  }};
+    };
+    const auto tr = [](const char* text, const std::string& file) {
+        return QCoreApplication::translate("QPrintDialog", text).arg(QString::fromStdString(file));
+    };
+    const std::string noFolder = dir.str() + "/no such folder/page.pdf";
+    const struct {
+        std::string file;
+        QString message;
+    } refused[] = {
+        {dir.str(), tr("%1 is a directory.\nPlease choose a different file name.", dir.str())},
+        {noFolder, tr("File %1 is not writable.\nPlease choose a different file name.", noFolder)},
+    };
+    std::vector<CModalScript::Step> steps;
+    std::vector<QString> told;
+    for (const auto& r : refused) {
+        steps.push_back(nameFile(r.file));
+        steps.push_back(CModalScript::For<QMessageBox>(
+            "the message that " + r.file + " will not do", [&told](QMessageBox* box) {
+                told.push_back(box->text());
+                box->buttons().first()->click();
+            }));
+    }
+    steps.push_back(nameFile(pdf));
+    CModalScript setup(steps);
     EXPECT_TRUE(setup.Run([] { return AfxDoPrintSetup(nullptr); }));
     EXPECT_EQ(setup.stuck, "");
     EXPECT_EQ(setup.unexpected, std::vector<std::string>()) << "the set-up asks nothing";
+    ASSERT_EQ(told.size(), std::size(refused));
+    for (size_t i = 0; i < told.size(); ++i)
+        EXPECT_EQ(told[i], refused[i].message);
+    EXPECT_FALSE(std::filesystem::exists(noFolder));
     EXPECT_EQ(AfxGetPageSetup().m_strOutputFile, CString(pdf.c_str()));
     std::ifstream in(pdf);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");

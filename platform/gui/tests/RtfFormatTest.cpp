@@ -755,6 +755,8 @@ TEST(RtfFormatTest, ReadersWithAndWithoutUnicodeReadTheChineseTextAsWritten) {
          u8"化学式H_(二)O；^(上标)粗体回到正文全角ＡＢＣ"},
         {Para({{"单价\x80", f.plain}, {"下", f.sub}, {"文", f.plain}}), u8"单价€下文",
          u8"单价€_(下)文"},
+        // A colour going back to automatic: \plain inside the paragraph, after two-byte text.
+        {Para({{"红字", f.red}, {"黑字", f.plain}}), u8"红字黑字", u8"红字黑字"},
         // Bytes that make no GBK character: written as bytes, read back by ours as they were.
         {Para({{"断\xb1", f.plain}, {"\xff尾", f.bold}}), nullptr, nullptr},
     };
