@@ -19,11 +19,11 @@ class CStdioFile;
 class CICsvProgress;
 
 // What a CSV import met besides its count: why nothing was imported (nStatus, a
-// CCsvSource::Status, with the message to show) and how many values lost characters that GBK
-// lacks.
+// CCsvSource::Status, with the message to show) and how many characters GBK lacks were
+// replaced.
 struct SCsvImportReport {
     int nStatus = 0;
-    int nLossyValues = 0;
+    int nLostCharacters = 0;
     CString strMessage;
 };
 

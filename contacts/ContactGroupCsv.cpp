@@ -248,7 +248,7 @@ int _CGroup::ImportCsv(LPCTSTR lpszPath, const CArray<int, int>& columnFields, D
     }
     for (PendingGroup& group : pending)
         InsertSortedBatch(group.pGroup, group.persons);
-    pReport->nLossyValues = source.GetLossyValueCount();
+    pReport->nLostCharacters = source.GetLostCharacterCount();
     return nRecords;
 }
 

@@ -171,7 +171,7 @@ void CCsvSource::Rewind(size_t nSkip) {
     m_text.clear();
     m_nPos = 0;
     m_carry.clear();
-    m_nLossy = 0;
+    m_nLost = 0;
     m_bEnd = FALSE;
     if (m_pFile == nullptr) {
         m_nMemoryPos = std::min(nSkip, m_memory.size());
@@ -436,8 +436,7 @@ int CCsvSource::ReadRecord(std::vector<CString>& values) {
         for (CString& value : values) {
             CString gbk =
                 Utf8ToGbk(std::string_view(value.GetString(), (size_t)value.GetLength()));
-            if (CountChar(gbk, '?') > CountChar(value, '?'))
-                ++m_nLossy;
+            m_nLost += CountChar(gbk, '?') - CountChar(value, '?');
             value = std::move(gbk);
         }
     }

@@ -75,8 +75,8 @@ public:
     BOOL ReadString(CString& rString) override;
 
     Encoding GetEncoding() const { return m_encoding; }
-    // Values read so far in which a character had no GBK form.
-    int GetLossyValueCount() const { return m_nLossy; }
+    // Characters read so far that had no GBK form (each became "?").
+    int GetLostCharacterCount() const { return m_nLost; }
 
     // The message a user sees for a status other than CSV_OK; nLine is the line an unclosed
     // quote began on.
@@ -108,7 +108,7 @@ private:
     std::string m_carry; // raw bytes of a character a piece cut in two
     BOOL m_bEnd = TRUE;
     Encoding m_encoding = ENC_GBK;
-    int m_nLossy = 0;
+    int m_nLost = 0;
 };
 
 // Reads the first record of a CSV file by the rules above: the column titles of the file.

@@ -20,8 +20,8 @@ PKGS="$PKGS qt6-image-formats-plugins imagemagick"
 # clang and its libFuzzer run-time build the fuzz targets, which CI runs from their seeds.
 PKGS="$PKGS clang libclang-rt-dev"
 # A real window manager (openbox) with xdotool and xprop for the tests of what a window manager
-# does with the program's windows.
-PKGS="$PKGS openbox xdotool x11-utils"
+# does with the program's windows; XCB's headers for a test's own notification area.
+PKGS="$PKGS openbox xdotool x11-utils libxcb1-dev"
 # Qt's own Chinese texts for its standard dialogs.
 PKGS="$PKGS qt6-translations-l10n"
 # Printed pages are read back from PDF files with pdftotext and pdfinfo.

@@ -499,11 +499,12 @@ void CMainFrame::OnUpdateModule(CCmdUI* pCmdUI) {
 }
 
 void CMainFrame::OnShowMainWnd() {
-    if (IsWindowVisible()) {
-        if (CanHideToTray() && Options().m_general.m_bMiniToTray)
-            SendMessage(WM_SYSCOMMAND, SC_MINIMIZE_CMD, 0);
+    // A window on the screen goes to the tray; one hidden there, or minimised, comes back.
+    if (IsWindowVisible() && !IsIconic()) {
+        if (CanHideToTray())
+            HideToTray();
         else
-            SendMessage(WM_SYSCOMMAND, IsIconic() ? SC_RESTORE_CMD : SC_MINIMIZE_CMD, 0);
+            SendMessage(WM_SYSCOMMAND, SC_MINIMIZE_CMD, 0);
         return;
     }
     ShowWindow(SW_SHOW);
@@ -707,6 +708,16 @@ BOOL CMainFrame::CanHideToTray() const {
     return m_pTrayIcon && m_pTrayIcon->IsShown() && AfxIsTrayAvailable();
 }
 
+void CMainFrame::HideToTray() {
+    // Counted as minimised, so that it comes back in the state it had. It is only hidden, not
+    // minimised first: the window manager would report the minimising once the window is back
+    // on the screen, and minimise it again.
+    if (m_nSizeCmd != SC_MINIMIZE_CMD)
+        m_nLastSizeCmd = m_nSizeCmd;
+    m_nSizeCmd = SC_MINIMIZE_CMD;
+    ShowWindow(SW_HIDE);
+}
+
 void CMainFrame::ShowTrayIcon(BOOL bShow) {
     if (!m_pTrayIcon)
         return;
@@ -813,11 +824,7 @@ void CMainFrame::CloseForExit() {
 void CMainFrame::OnClose() {
     // The close box (the desktop's, or the system command) may only hide the window.
     if (!m_bExitRequested && CanHideToTray() && Options().m_general.m_bCloseToTray) {
-        if (m_nSizeCmd != SC_MINIMIZE_CMD)
-            m_nLastSizeCmd = m_nSizeCmd;
-        m_nSizeCmd = SC_MINIMIZE_CMD;
-        ShowWindow(SW_MINIMIZE);
-        ShowWindow(SW_HIDE);
+        HideToTray();
         return;
     }
     if (m_bBusy) {

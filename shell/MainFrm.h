@@ -147,6 +147,8 @@ protected:
     void OnModule(UINT nID);
     void OnUpdateModule(CCmdUI* pCmdUI);
     void OnShowMainWnd();
+    // Hides the window to the tray; SC_RESTORE brings it back in the state it had.
+    void HideToTray();
     void OnUpdateUnchecked(CCmdUI* pCmdUI);
     void OnUpdateDisabled(CCmdUI* pCmdUI);
     void OnUpdatePrintSetup(CCmdUI* pCmdUI);

@@ -100,7 +100,7 @@ TEST_F(CsvImportTest, SameContactsFromEveryEncoding) {
         _CGroup group("");
         SCsvImportReport report;
         EXPECT_EQ(3, group.ImportCsv(path, map, 0, -1, &report));
-        EXPECT_EQ(0, report.nLossyValues);
+        EXPECT_EQ(0, report.nLostCharacters);
         const std::string described = Describe(group);
         if (first.empty())
             first = described;
@@ -112,22 +112,22 @@ TEST_F(CsvImportTest, SameContactsFromEveryEncoding) {
 }
 
 TEST_F(CsvImportTest, CharactersGbkLacksBecomeQuestionMarksAndAreCounted) {
-    // Hangul and a character beyond the basic plane have no GBK form; a "?" of the file's own
-    // does not count as lost.
+    // Hangul and characters beyond the basic plane have no GBK form; each counts, also two in
+    // one value, and a "?" of the file's own does not count as lost.
     const std::string bytes = Utf8("姓名,附注\n") + "\xED\x95\x9C" + Utf8("明,好?\n") +
-                              Utf8("李四,笑") + "\xF0\x9F\x98\x80" + "\n";
+                              Utf8("李四,笑") + "\xF0\x9F\x98\x80\xF0\x9F\x98\x80" + "\n";
     const CString path = PathOf("lossy.csv");
     WriteBytes(path, bytes);
     _CGroup group("");
     SCsvImportReport report;
     EXPECT_EQ(2, group.ImportCsv(path, Map({PF_NAME, PF_NOTE}), 0, -1, &report));
-    EXPECT_EQ(2, report.nLossyValues);
+    EXPECT_EQ(3, report.nLostCharacters);
     EXPECT_NE(nullptr, group.FindByName("?明", FALSE, FALSE, FALSE));
     auto* li = dynamic_cast<_CPerson*>(group.FindByName("李四", FALSE, FALSE, FALSE));
     ASSERT_NE(nullptr, li);
     CString note;
     li->GetFieldText(note, PF_NOTE);
-    EXPECT_STREQ("笑?", note);
+    EXPECT_STREQ("笑??", note);
 }
 
 TEST_F(CsvImportTest, FilesThatAreNotCsvImportNothingWithAReason) {
@@ -283,7 +283,7 @@ TEST_F(CsvImportTest, ValuesSplitAsTheLineReaderSplitsThem) {
                 r.records.back().push_back(v.GetString());
         }
         r.unclosedLine = source.GetUnclosedQuoteLine();
-        r.lossy = source.GetLossyValueCount();
+        r.lossy = source.GetLostCharacterCount();
         return r;
     };
     auto readByLines = [](const std::string& bytes) {
@@ -432,7 +432,7 @@ TEST_F(CsvImportTest, FilesLongerThanOnePieceReadTheSameWhereverThePiecesCut) {
             EXPECT_STREQ(want, record.GetTail()) << n;
         }
         EXPECT_EQ(rows, n);
-        EXPECT_EQ(0, source.GetLossyValueCount());
+        EXPECT_EQ(0, source.GetLostCharacterCount());
     }
     // A byte that is no UTF-8 only in the last piece still makes the file GBK.
     {
@@ -456,7 +456,7 @@ TEST_F(CsvImportTest, FilesLongerThanOnePieceReadTheSameWhereverThePiecesCut) {
     ASSERT_EQ(1, source.ReadRecord(record));
     EXPECT_EQ(std::string(CCsvSource::kPieceSize / 2 - 2, 'a') + "?",
               std::string(record.GetHead().GetString()));
-    EXPECT_EQ(1, source.GetLossyValueCount());
+    EXPECT_EQ(1, source.GetLostCharacterCount());
 }
 
 TEST_F(CsvImportTest, MemoryRunningOutLeavesTheBookAsItWas) {

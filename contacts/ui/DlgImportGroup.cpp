@@ -312,11 +312,12 @@ int ImportCsvIntoGroup(_CGroup* pGroup, CWnd* pParent) {
         return -1;
     }
     // The count is told once, by the caller that shows the new contacts; here only what the
-    // user could not otherwise see: values whose characters were replaced.
-    if (report.nLossyValues > 0) {
+    // user could not otherwise see: characters that were replaced.
+    if (report.nLostCharacters > 0) {
         CString message;
-        message.Format("导入的联系人中有 %d 个值含有本程序无法显示的字符，这些字符已替换为“?”。",
-                       report.nLossyValues);
+        message.Format("导入的联系人中有 %d 个字符是 GBK 编码中没有的，本程序无法保存它们，"
+                       "已将它们替换为“?”。",
+                       report.nLostCharacters);
         AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
     }
     return nCount;

@@ -98,19 +98,32 @@ DWORD WriteToBuffer(DWORD_PTR cookie, LPBYTE pb, LONG cb, LONG* pcb) {
 }
 
 // What an import left out, for the user; empty when nothing was.
-CString LeftOutNotice(const RtfObjectCount& count) {
+CString LeftOutNotice(const RtfObjectCount& count, long nCharacters) {
     CString parts;
-    if (count.pictures > 0)
-        parts.Format("%d 张图片", count.pictures);
+    auto add = [&parts](const CString& part) {
+        parts += parts.IsEmpty() ? part : "和 " + part;
+    };
+    CString part;
+    if (count.pictures > 0) {
+        part.Format("%d 张图片", count.pictures);
+        add(part);
+    }
     if (count.objects > 0) {
-        CString objects;
-        objects.Format("%d 个嵌入的对象", count.objects);
-        parts += parts.IsEmpty() ? objects : "和 " + objects;
+        part.Format("%d 个嵌入的对象", count.objects);
+        add(part);
+    }
+    if (nCharacters > 0) {
+        part.Format("%ld 个 GBK 编码中没有的字符", nCharacters);
+        add(part);
     }
     if (parts.IsEmpty())
         return CString();
-    return "文件已导入，但其中的 " + parts +
-           "没有导入：记事页只保存文字和文字的格式，图片和对象在这里无法保存。";
+    CString why;
+    if (count.pictures > 0 || count.objects > 0)
+        why = "记事页只保存文字和文字的格式，图片和对象在这里无法保存";
+    if (nCharacters > 0)
+        why += CString(why.IsEmpty() ? "" : "；") + "记事页的文字以 GBK 编码保存";
+    return "文件已导入，但其中的 " + parts + "没有导入：" + why + "。";
 }
 
 CString LoadText(UINT nID) {
@@ -334,7 +347,8 @@ BOOL CWordPadView::ImportFromFile(LPCTSTR lpszPath, int nFormat, CString* pstrEr
         return fail(CString()); // stopped by the user: the page is as it was
     GetRichEditCtrl().SetModify(TRUE);
     if (pstrLeftOut != nullptr && (nFormat & SF_RTF))
-        *pstrLeftOut = LeftOutNotice(CountRtfObjects(CString(bytes.data(), (int)bytes.size())));
+        *pstrLeftOut = LeftOutNotice(CountRtfObjects(CString(bytes.data(), (int)bytes.size())),
+                                     GetRichEditCtrl().GetLeftOutCount());
     return TRUE;
 }
 

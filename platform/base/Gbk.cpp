@@ -153,11 +153,7 @@ public:
     }
     // Appends the GBK form of the BMP code point cp, or '?' when GBK has none.
     void Append(char32_t cp, std::string& out) {
-        uint32_t slot = m_slots[cp].load(std::memory_order_relaxed);
-        if (slot == 0) {
-            slot = Look(cp);
-            m_slots[cp].store(slot, std::memory_order_relaxed);
-        }
+        const uint32_t slot = Slot(cp);
         if (slot == kNoGbk) {
             out += '?';
         } else if ((slot >> 16) == 1) {
@@ -168,8 +164,19 @@ public:
         }
     }
 
+    bool Holds(char32_t cp) { return Slot(cp) != kNoGbk; }
+
 private:
     static constexpr uint32_t kNoGbk = 0xFFFFFFFF;
+
+    uint32_t Slot(char32_t cp) {
+        uint32_t slot = m_slots[cp].load(std::memory_order_relaxed);
+        if (slot == 0) {
+            slot = Look(cp);
+            m_slots[cp].store(slot, std::memory_order_relaxed);
+        }
+        return slot;
+    }
 
     static uint32_t Look(char32_t cp) {
         std::string utf8;
@@ -322,6 +329,14 @@ std::u16string GbkToUtf16(const char* p, size_t n) {
 
 std::u16string GbkToUtf16(std::string_view gbk) {
     return GbkToUtf16(gbk.data(), gbk.size());
+}
+
+bool GbkHolds(char32_t cp) {
+    if (cp < 0x80)
+        return true;
+    if (cp >= 0x10000 || (cp >= 0xD800 && cp <= 0xDFFF))
+        return false;
+    return GbkEncodeCache::Get().Holds(cp);
 }
 
 CString Utf8ToGbk(std::string_view utf8) {

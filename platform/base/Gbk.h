@@ -51,6 +51,10 @@ std::u16string GbkToUtf16(const char* p, size_t n);
 void AppendGbkAsUtf16(std::u16string& out, const char* p, size_t n);
 std::u16string GbkToUtf16(std::string_view gbk);
 
+// Whether GBK has a form for the code point: never for one beyond the basic plane, nor for a
+// surrogate. The conversions below write '?' for a character it lacks.
+bool GbkHolds(char32_t cp);
+
 // Characters with no GBK form, and broken UTF-8 / unpaired surrogates, become '?' each.
 CString Utf8ToGbk(std::string_view utf8);
 CString Utf16ToGbk(std::u16string_view utf16);

@@ -2,6 +2,7 @@
 
 #include "platform/base/Collate.h"
 #include "platform/gui/Dc.h"
+#include "platform/gui/GbkInput.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/WndPrivate.h"
@@ -414,12 +415,30 @@ public:
                            [](QChar c) { return c < u'0' || c > u'9'; });
     }
 
+    // Takes the characters GBK lacks out of the text, which the user brought in; answers them.
+    QString TakeOutUnkept() {
+        QSignalBlocker block(line ? static_cast<QObject*>(line) : static_cast<QObject*>(multi));
+        if (multi)
+            return AfxTakeOutUnkept(multi->document(), 0, multi->document()->characterCount());
+        QString t = line->text();
+        int at = line->cursorPosition();
+        QString unkept = AfxTakeOutUnkept(t, &at);
+        if (!unkept.isEmpty()) {
+            line->setText(t);
+            line->setCursorPosition(at);
+        }
+        return unkept;
+    }
+
     // A change by the user: refused when it would exceed the limit, in bytes of GBK text, or
     // put anything but digits into a digit-only control (a pasted text is refused whole).
-    // Returns whether the change stays.
+    // Characters GBK lacks are taken out, and the user told which. Returns whether the change
+    // stays.
     bool Edited() {
-        bool overLimit = Gbk().GetLength() > (int)limit;
-        if (overLimit || RefusedAsNumber(Text())) {
+        const bool number = RefusedAsNumber(Text());
+        const QString unkept = number ? QString() : TakeOutUnkept();
+        bool overLimit = !number && Gbk().GetLength() > (int)limit;
+        if (overLimit || number) {
             QSignalBlocker b1(line ? static_cast<QObject*>(line) : static_cast<QObject*>(multi));
             SetQtText(previous);
             if (line)
@@ -433,6 +452,7 @@ public:
         previous = Text();
         cursor = line ? line->cursorPosition() : 0;
         modified = true;
+        AfxTellUnkept(unkept, !line || line->echoMode() == QLineEdit::Normal);
         return true;
     }
 

@@ -1,5 +1,7 @@
 #include "platform/gui/MessageBox.h"
 
+#include "platform/base/Gbk.h"
+
 #include "platform/gui/Resource.h"
 #include "platform/gui/WinApp.h"
 #include "platform/gui/WndPrivate.h"
@@ -82,7 +84,10 @@ BOOL MessageBeep(UINT) {
     return TRUE;
 }
 
-int AfxShowMessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
+namespace {
+
+int ShowBox(HWND hOwner, const CString& text, std::u16string shown, LPCTSTR lpszCaption,
+            UINT nType) {
     CString caption;
     if (lpszCaption)
         caption = lpszCaption;
@@ -90,7 +95,7 @@ int AfxShowMessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT n
         caption = title;
     else if (CWinApp* app = AfxGetApp(); app && app->m_pszAppName)
         caption = app->m_pszAppName;
-    MessageBoxCall call{hOwner, lpszText ? lpszText : "", caption, nType};
+    MessageBoxCall call{hOwner, text, caption, nType, std::move(shown)};
     if (Hook())
         return Hook()(call);
 
@@ -115,7 +120,7 @@ int AfxShowMessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT n
     box.setWindowTitle(AfxToQt(call.caption));
     // The text often carries data (a name, an address): shown as it is, never read as markup.
     box.setTextFormat(Qt::PlainText);
-    box.setText(AfxToQt(call.text));
+    box.setText(QString::fromStdU16String(call.shown));
     if (CWnd* owner = CWnd::FromHandle(hOwner); owner && owner->GetWidget())
         box.setParent(owner->GetWidget()->window(), Qt::Dialog);
     struct Choice {
@@ -168,11 +173,21 @@ int AfxShowMessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT n
     return choices.back().result;
 }
 
-int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
-    // The box belongs to the window the user works in; the main window only when none is.
+} // namespace
+
+// The box belongs to the window the user works in; the main window only when none is.
+static HWND MessageBoxOwner() {
     QWidget* working = AfxWorkingWindow();
     CWnd* owner = AfxDialogOwner(working ? CWnd::FromWidget(working) : nullptr);
-    return AfxShowMessageBox(owner ? owner->m_hWnd : nullptr, lpszText, nullptr, nType);
+    return owner ? owner->m_hWnd : nullptr;
+}
+
+int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
+    return AfxShowMessageBox(MessageBoxOwner(), lpszText, nullptr, nType);
+}
+
+int AfxMessageBoxUnicode(std::u16string_view text, UINT nType) {
+    return AfxShowMessageBoxUnicode(MessageBoxOwner(), text, nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT) {
@@ -183,4 +198,14 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT) {
 
 int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
     return AfxShowMessageBox(m_hWnd, lpszText, lpszCaption, nType);
+}
+
+int AfxShowMessageBox(HWND hOwner, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
+    const CString text = lpszText ? lpszText : "";
+    return ShowBox(hOwner, text, GbkToUtf16(text.GetString(), (size_t)text.GetLength()),
+                   lpszCaption, nType);
+}
+
+int AfxShowMessageBoxUnicode(HWND hOwner, std::u16string_view text, UINT nType) {
+    return ShowBox(hOwner, Utf16ToGbk(text), std::u16string(text), nullptr, nType);
 }

@@ -1,6 +1,7 @@
 #include "platform/gui/RichEditCtrl.h"
 
 #include "platform/base/Gbk.h"
+#include "platform/gui/GbkInput.h"
 #include "platform/gui/RtfFormat.h"
 #include "platform/gui/WndPrivate.h"
 
@@ -295,6 +296,8 @@ class RichEditAdapter;
 // A read into the control that tells a progress how it goes: a message of the control's own,
 // beside the system's EM_STREAMIN.
 constexpr UINT kStreamInWithProgress = WM_USER + 0x0F00;
+// How many characters the last read left out, another message of the control's own.
+constexpr UINT kGetLeftOut = WM_USER + 0x0F01;
 struct ReadWithProgress {
     EDITSTREAM* es;
     CIRichEditReadProgress* progress;
@@ -440,6 +443,7 @@ public:
     // Null once the widget, and the slot with it, has gone before the state.
     RichEditAdapter** self;
     DWORD eventMask = 0;
+    long leftOut = 0; // characters GBK lacks that the last read left out
     bool autoUrl = false;
     // The links found, in order, and the marks that show them (one each, in the same order).
     std::vector<Link> links;
@@ -484,6 +488,38 @@ public:
         ~Quiet() { --a->quiet; }
         RichEditAdapter* a;
     };
+    // What the user types, pastes or drops: the characters GBK lacks that it brings in are
+    // taken out once it is done, before the operation's notices, and the user is told which.
+    // Declared after the operation's Op, so that it ends first.
+    int userEdits = 0;
+    int userFrom = -1, userTo = -1; // the span the user's edit changed so far
+    QString userUnkept;             // characters GBK lacks, left out on the way (RTF pasted)
+    struct UserEdit {
+        explicit UserEdit(RichEditAdapter* ad) : a(ad), h(ad->wnd->m_hWnd) { ++a->userEdits; }
+        ~UserEdit() {
+            if (!IsWindow(h) || --a->userEdits > 0)
+                return;
+            if (a->userFrom >= 0)
+                a->userUnkept +=
+                    AfxTakeOutUnkept(a->Doc(), a->userFrom, std::min(a->userTo, a->End()));
+            a->userFrom = a->userTo = -1;
+            AfxTellUnkept(a->userUnkept);
+            a->userUnkept.clear();
+        }
+        RichEditAdapter* a;
+        HWND h;
+    };
+    // Widens the span of the user's edit by a change of the document.
+    void UserChanged(int from, int removed, int added) {
+        if (userFrom < 0) {
+            userFrom = from;
+            userTo = from + added;
+            return;
+        }
+        userTo = userTo > from + removed ? userTo + added - removed : from + added;
+        userFrom = std::min(userFrom, from);
+        userTo = std::max(userTo, from + added);
+    }
 
     QTextDocument* Doc() const { return edit->document(); }
     int End() const { return std::max(0, Doc()->characterCount() - 1); }
@@ -514,6 +550,8 @@ public:
         QObject::connect(Doc(), &QTextDocument::contentsChange, edit,
                          [this](int from, int removed, int added) {
                              LinksChanged(from, removed, added);
+                             if (userEdits > 0)
+                                 UserChanged(from, removed, added);
                          });
         new SteppedLayout(Doc());
     }
@@ -1129,6 +1167,7 @@ public:
         if (!es || !es->pfnCallback)
             return 0;
         es->dwError = 0;
+        leftOut = 0;
         std::string data;
         char buf[4096];
         for (;;) {
@@ -1159,9 +1198,11 @@ public:
             Doc()->setUndoRedoEnabled(false);
         QTextCursor c = selection ? edit->textCursor() : Cleared();
         c.beginEditBlock();
-        if (rtf)
-            InsertRich(c, RtfRead(data.data(), data.size()), !selection);
-        else
+        if (rtf) {
+            const RichTextDoc d = RtfRead(data.data(), data.size());
+            leftOut = (long)d.unkept.size();
+            InsertRich(c, d, !selection);
+        } else
             InsertPlain(c, ProgramText(CString(data.data(), (int)data.size())),
                         selection ? InsertionFormat() : ToQt(defaults, true));
         c.endEditBlock();
@@ -1213,6 +1254,7 @@ public:
                 if (!pacer.GoOn(0))
                     return stopped();
             d = reader.Finish();
+            leftOut = (long)d.unkept.size();
         } else {
             text = ProgramText(CString(data.data(), (int)data.size()));
         }
@@ -1433,6 +1475,7 @@ void RichEditWidget::keyPressEvent(QKeyEvent* e) {
         return;
     }
     RichEditAdapter::Op op(ad);
+    RichEditAdapter::UserEdit user(ad);
     bool ctrl = e->modifiers() & Qt::ControlModifier;
     if (ctrl && e->key() == Qt::Key_Y) {
         // Like typing, the user's redo does not reach a read-only text.
@@ -1480,6 +1523,7 @@ void RichEditWidget::inputMethodEvent(QInputMethodEvent* e) {
         return;
     }
     RichEditAdapter::Op op(ad);
+    RichEditAdapter::UserEdit user(ad);
     QTextEdit::inputMethodEvent(e);
 }
 
@@ -1541,6 +1585,7 @@ void RichEditWidget::insertFromMimeData(const QMimeData* source) {
     if (!ad || isReadOnly())
         return;
     RichEditAdapter::Op op(ad);
+    RichEditAdapter::UserEdit user(ad);
     CHARRANGE s = ad->Sel();
     long room = ad->limit - (ad->End() - (s.cpMax - s.cpMin));
     QTextCursor c = textCursor();
@@ -1551,9 +1596,10 @@ void RichEditWidget::insertFromMimeData(const QMimeData* source) {
         long length = (long)d.paragraphs.size() - 1;
         for (auto& p : d.paragraphs)
             length += AfxToQt(p.Text()).size();
-        if (length <= room)
+        if (length <= room) {
             ad->InsertRich(c, d, false);
-        else
+            ad->userUnkept += QString::fromStdU32String(d.unkept);
+        } else
             room = -1;
     } else {
         QString text = source->text();
@@ -1943,6 +1989,8 @@ LRESULT RichEditAdapter::DefProc(UINT msg, WPARAM wp, LPARAM lp, bool& handled) 
         auto* read = reinterpret_cast<ReadWithProgress*>(lp);
         return StreamIn(wp, read->es, read->progress);
     }
+    case kGetLeftOut:
+        return leftOut;
     case EM_STREAMOUT:
         return StreamOut(wp, reinterpret_cast<EDITSTREAM*>(lp));
 
@@ -2276,6 +2324,9 @@ long CRichEditCtrl::StreamIn(int nFormat, EDITSTREAM& es) {
 long CRichEditCtrl::StreamIn(int nFormat, EDITSTREAM& es, CIRichEditReadProgress* pProgress) {
     ReadWithProgress read{&es, pProgress};
     return (long)Send(kStreamInWithProgress, (WPARAM)nFormat, (LPARAM)&read);
+}
+long CRichEditCtrl::GetLeftOutCount() const {
+    return (long)Send(kGetLeftOut, 0, 0);
 }
 long CRichEditCtrl::StreamOut(int nFormat, EDITSTREAM& es) {
     return (long)Send(EM_STREAMOUT, (WPARAM)nFormat, (LPARAM)&es);

@@ -404,6 +404,9 @@ public:
     // es.dwError set to kRichEditReadStopped and the content unchanged. Only a read of the whole
     // content (no SFF_SELECTION) is told.
     long StreamIn(int nFormat, EDITSTREAM& es, CIRichEditReadProgress* pProgress);
+    // How many characters of the RTF last read in (either StreamIn) GBK lacks: they were left
+    // out of the text.
+    long GetLeftOutCount() const;
     long StreamOut(int nFormat, EDITSTREAM& es);
 
 protected:

@@ -142,6 +142,7 @@ struct Reader {
     int fontNumber = 0;
     BYTE fontCharset = 0;
     int pendingSkip = 0;
+    char16_t highSurrogate = 0; // the first half of a character given as two \uN
     std::string bytes; // text bytes of the current run in the current font's code page
     int align = RichAlignLeft, li = 0, fi = 0, ri = 0;
     bool bullet = false;
@@ -250,13 +251,29 @@ struct Reader {
         if (code < 0)
             code += 65536;
         char16_t u = (char16_t)code;
-        CString g = Utf16ToGbk(std::u16string_view(&u, 1));
-        // A character GBK lacks is dropped rather than shown as a guess; the bullets of lists
-        // become the nearest GBK has.
-        if (g == "?" && u != u'?')
-            g = BulletStandIn(u);
-        bytes.append(g.GetString(), (size_t)g.GetLength());
         pendingSkip = S().ucSkip;
+        // A character beyond the basic plane comes as two \uN, its surrogates.
+        const bool high = u >= 0xD800 && u <= 0xDBFF;
+        const bool low = u >= 0xDC00 && u <= 0xDFFF;
+        if (low && highSurrogate != 0) {
+            doc.unkept += (char32_t)(0x10000 + ((highSurrogate - 0xD800) << 10) + (u - 0xDC00));
+            highSurrogate = 0;
+            return;
+        }
+        if (highSurrogate != 0)
+            doc.unkept += (char32_t)highSurrogate; // a surrogate alone: no character at all
+        highSurrogate = high ? u : 0;
+        if (high)
+            return;
+        CString g = Utf16ToGbk(std::u16string_view(&u, 1));
+        // A character GBK lacks is dropped rather than shown as a guess, and counted; the bullets
+        // of lists become the nearest GBK has.
+        if (g == "?" && u != u'?') {
+            g = BulletStandIn(u);
+            if (g.IsEmpty())
+                doc.unkept += (char32_t)u;
+        }
+        bytes.append(g.GetString(), (size_t)g.GetLength());
     }
     void Word(const std::string& w, bool has, long n) {
         GroupState& s = S();
@@ -469,6 +486,8 @@ struct Reader {
         }
     }
     void Finish() {
+        if (highSurrogate != 0)
+            doc.unkept += (char32_t)highSurrogate;
         Flush();
         // The last paragraph keeps the paragraph settings in force.
         SetParagraphFormat(false);

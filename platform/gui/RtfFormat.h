@@ -11,6 +11,7 @@
 #include "platform/base/CString.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct RichCharFormat {
@@ -52,6 +53,8 @@ struct RichParagraph {
 
 struct RichTextDoc {
     std::vector<RichParagraph> paragraphs;
+    // The characters of the RTF read that GBK lacks, in order: they are left out of the text.
+    std::u32string unkept;
     // Paragraphs joined with "\r\n", as the control gives its text.
     CString Text() const;
     // Runs of equal format next to each other become one, empty runs go.

@@ -4,11 +4,14 @@
 #include "platform/gui/Icon.h"
 #include "platform/gui/WndPrivate.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -38,9 +41,41 @@ void SendClick(HWND hWnd, UINT uID, UINT msg) {
     ::SendMessage(hWnd, it->second.state.uCallbackMessage, uID, msg);
 }
 
+void ShowOnDesktop(HWND hWnd, UINT uID, TrayEntry& e, bool balloon);
+
+// Icons kept while the desktop had no notification area are shown once one comes up (a panel
+// that starts after the program, or restarts): the desktop is asked again every few seconds
+// while such an icon waits.
+void WatchForTray() {
+    static QPointer<QTimer> timer;
+    if (timer.isNull()) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setInterval(2000);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            bool waiting = false;
+            for (auto& [key, e] : Icons())
+                waiting = waiting || !e.qt;
+            if (!waiting) {
+                timer->stop();
+                return;
+            }
+            if (!QSystemTrayIcon::isSystemTrayAvailable())
+                return;
+            timer->stop();
+            for (auto& [key, e] : Icons())
+                if (!e.qt)
+                    ShowOnDesktop(key.first, key.second, e, false);
+        });
+    }
+    if (!timer->isActive())
+        timer->start();
+}
+
 void ShowOnDesktop(HWND hWnd, UINT uID, TrayEntry& e, bool balloon) {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        WatchForTray();
         return;
+    }
     if (!e.qt) {
         e.qt = std::make_unique<QSystemTrayIcon>();
         QObject::connect(e.qt.get(), &QSystemTrayIcon::activated,

@@ -766,7 +766,10 @@ void AfxTopLevelChanged(CWnd* wnd, QEvent* e) {
         if (w->frameGeometry() != to)
             AfxPlaceFrame(wnd, to);
     }
-    if (e->type() != QEvent::WindowStateChange || p.settingState)
+    // A hidden window has no frame buttons for the user: a change of its state is the window
+    // manager's own, as it lets go of a window withdrawn (hidden to the tray), and taken as a
+    // command it would put the window back on the screen.
+    if (e->type() != QEvent::WindowStateChange || p.settingState || !w->isVisible())
         return;
     // The user used the frame's buttons (or the task bar): the window hears of it as of the
     // system command, and then of its new size, in the order the system tells them.
@@ -783,8 +786,14 @@ void AfxTopLevelChanged(CWnd* wnd, QEvent* e) {
     if (!cmd)
         return;
     QTimer::singleShot(0, w, [h = wnd->m_hWnd, cmd] {
+        // Only a state that still holds: the window manager may report a state the program has
+        // since left (a window minimised and hidden, then shown again).
         CWnd* target = CWnd::FromHandlePermanent(h);
-        if (!target)
+        QWidget* now = target ? target->GetWidget() : nullptr;
+        if (!now || !now->isVisible() ||
+            (cmd == SC_MINIMIZE ? !now->isMinimized()
+             : cmd == SC_MAXIMIZE ? !now->isMaximized() || now->isMinimized()
+                                  : !NormalState(now)))
             return;
         target->SendMessage(WM_SYSCOMMAND, cmd, 0);
         target = CWnd::FromHandlePermanent(h);

@@ -845,10 +845,11 @@ TEST_F(OptionSheetTest, FileListPagesShowSystemPathsAndKeepTheStoredOnes) {
 
 // A path typed in the system's form is stored as 选择... stores the file it chose.
 TEST_F(OptionSheetTest, ATypedSystemPathIsStoredAsTheChosenOne) {
-    const fs::path diary = dir.path() / "日记.ntp";
+    // The system names files in UTF-8.
+    const fs::path diary = dir.path() / u8"日记.ntp";
     AfxSetModalDialogHook([&](CDialog& dlg) {
         if (auto* files = dynamic_cast<CFileDialog*>(&dlg))
-            files->Answer(Program((dir.path() / "日记").string()));
+            files->Answer(Program((dir.path() / u8"日记").string()));
     });
     CSheetOption& s = Open();
     s.SelectPage(4);

@@ -201,7 +201,7 @@ TEST_F(ContactDialogsTest, ImportReportsLostCharactersAndRefusesNonText) {
     EXPECT_EQ(2, ImportCsvIntoGroup(&group));
     // Only the lost characters are told here: the caller tells the count.
     ASSERT_EQ(1u, messages.size());
-    EXPECT_NE(std::string::npos, messages.back().find("1 个值"));
+    EXPECT_NE(std::string::npos, messages.back().find("1 个字符"));
     EXPECT_EQ(2, group.GetContentCount(FALSE, TRUE));
 
     const CString sheet = PathOf("book.xls");

@@ -41,6 +41,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QFile>
 #include <QProcess>
@@ -892,6 +893,78 @@ TEST_F(NotesProgramTest, ImportRefusesAFileThatIsNotRtfAndKeepsATablesCellsApart
     o.editor->SendMessage(WM_COMMAND, CWordPadView::ID_IMPORT);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(o.editor->GetStreamText(SF_TEXT), "姓名\t城市\r\n张三\t北京\r\n表格之后的一行。");
+    ForgetScript();
+    answers = {IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// A character GBK lacks never turns into "?" in the page unseen: pasted as text or as another
+// program's RTF, or typed, it is taken out of the page at once and named to the user, so the
+// page confirmed holds what was shown; an imported file says how many it could not keep.
+TEST_F(NotesProgramTest, CharactersGbkLacksAreTakenOutOfThePageAndAnImportCountsThem) {
+    Open o = OpenPage();
+    ASSERT_NE(o.editor, nullptr);
+    CRichEditCtrl& ctrl = o.editor->GetRichEditCtrl();
+    auto* qt = qobject_cast<QTextEdit*>(ctrl.GetWidget());
+    ASSERT_NE(qt, nullptr);
+    struct Row {
+        const char* name;
+        const char* format; // of the clipboard; null: a key typed
+        QByteArray data;
+        const char* kept;     // the page's text after it
+        const char16_t* told; // the characters named
+    } rows[] = {
+        {"plain text", "text/plain", QStringLiteral(u"罕见字：朱镕基 陶喆 㐀字").toUtf8(),
+         "旧内容罕见字：朱镕基 陶喆 字", u"㐀"},
+        {"RTF of another program", "text/rtf",
+         QByteArray("{\\rtf1\\ansi\\uc1 A\\u13312?B\\u-10179?\\u-8704?C}"),
+         "旧内容罕见字：朱镕基 陶喆 字ABC", u"㐀 😀"},
+        {"a key", nullptr, QStringLiteral(u"😀").toUtf8(), "旧内容罕见字：朱镕基 陶喆 字ABC",
+         u"😀"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        answers.clear();
+        shown.clear();
+        ctrl.SetFocus();
+        ctrl.SetSel(-1, -1);
+        QTextCursor end = qt->textCursor();
+        end.movePosition(QTextCursor::End);
+        qt->setTextCursor(end);
+        if (r.format != nullptr) {
+            auto* data = new QMimeData;
+            data->setData(r.format, r.data);
+            QGuiApplication::clipboard()->setMimeData(data);
+            QTest::keyClick(qt, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::sendKeyEvent(QTest::Click, qt, Qt::Key_unknown, QString::fromUtf8(r.data),
+                                Qt::NoModifier);
+        }
+        EXPECT_EQ(o.editor->GetStreamText(SF_TEXT), r.kept);
+        EXPECT_EQ(qt->toPlainText(), QString::fromUtf8(GbkToUtf8(r.kept)))
+            << "the page shows what it keeps";
+        ASSERT_TRUE(WaitFor([&] { return !shown.empty(); })) << "the user is told";
+        const QString told = QString::fromStdU16String(shown[0].shown);
+        EXPECT_TRUE(told.contains(QString::fromUtf16(r.told))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral(u"镕")));
+    }
+    o.app->GetMainFrame()->SendMessage(WM_COMMAND, CNoteFrame::ID_CONFIRM);
+    Pump();
+    EXPECT_EQ(RtfRead(o.page->GetBodyText()).Text(), "旧内容罕见字：朱镕基 陶喆 字ABC");
+
+    // A file of another program with two characters GBK lacks, one of them beyond the basic
+    // plane: its other text comes in, and the notice counts them.
+    const CString path = PathOf("rare.rtf");
+    std::ofstream((LPCTSTR)path, std::ios::binary)
+        << "{\\rtf1\\ansi\\ansicpg936\\uc1 字\\u13312?字\\u-10179?\\u-8704?。\\par}";
+    AnswerFileDialog(path, 0);
+    answers = {IDOK};
+    shown.clear();
+    o.editor->SendMessage(WM_COMMAND, CWordPadView::ID_IMPORT);
+    ASSERT_EQ(shown.size(), 1u) << "said once";
+    EXPECT_NE(shown[0].text.Find("2 个 GBK 编码中没有的字符"), -1)
+        << GbkToUtf8(shown[0].text.GetString());
+    EXPECT_EQ(o.editor->GetStreamText(SF_TEXT), "字字。");
     ForgetScript();
     answers = {IDNO, IDNO};
     EXPECT_TRUE(ExitProgram(*o.app));

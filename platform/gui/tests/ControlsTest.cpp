@@ -6,6 +6,7 @@
 #include "platform/gui/ShellServices.h"
 
 #include <QClipboard>
+#include <QPlainTextEdit>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -182,6 +183,61 @@ TEST_F(ControlsTest, DigitOnlyEditRefusesOtherCharactersTypedOrPasted) {
     QTest::keyClicks(free.GetWindow(GW_CHILD)->GetWidget(), "a1");
     free.GetWindowText(text);
     EXPECT_EQ(text, "a1");
+}
+
+// A character GBK lacks never stays in an edit to be kept as "?": typed or pasted, it is taken
+// out at once, so the edit shows what will be kept, and the user is told which characters went.
+TEST_F(ControlsTest, EditsTakeOutAndNameTheCharactersGbkLacks) {
+    std::vector<MessageBoxCall> boxes;
+    MessageBoxHook old = AfxSetMessageBoxHook([&](const MessageBoxCall& c) {
+        boxes.push_back(c);
+        return IDOK;
+    });
+    struct Row {
+        const char* name;
+        DWORD style;
+    } rows[] = {
+        {"one line", ES_AUTOHSCROLL},
+        {"several lines", ES_MULTILINE | ES_WANTRETURN},
+        {"password", ES_AUTOHSCROLL | ES_PASSWORD},
+    };
+    // 㐀 is an ideograph of the first extension, 😀 lies beyond the basic plane; 镕 and 喆 are
+    // rare but GBK has them.
+    const QString pasted = QStringLiteral(u"罕见字：朱镕基 陶喆 㐀字😀");
+    int id = 20;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CEdit edit;
+        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | r.style,
+                                CRect(0, 0, 280, 60), &parent, id++));
+        QWidget* w = edit.GetWidget();
+        w->setFocus();
+        boxes.clear();
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                        QStringLiteral(u"\U0001F600"));
+        QCoreApplication::sendEvent(w, &typed);
+        QTest::keyClicks(w, "x");
+        CString text;
+        edit.GetWindowText(text);
+        EXPECT_EQ(text, "罕见字：朱镕基 陶喆 字x") << "what is kept is what was shown";
+        const QString shown = (r.style & ES_MULTILINE)
+                                  ? static_cast<QPlainTextEdit*>(w)->toPlainText()
+                                  : static_cast<QLineEdit*>(w)->text();
+        EXPECT_EQ(shown, QStringLiteral(u"罕见字：朱镕基 陶喆 字x"));
+        ASSERT_TRUE(WaitFor([&] { return boxes.size() >= 2; })) << "the paste and the key";
+        const QString first = QString::fromStdU16String(boxes[0].shown);
+        if (r.style & ES_PASSWORD) {
+            EXPECT_FALSE(first.contains(QStringLiteral(u"㐀"))) << "a password is not shown";
+        } else {
+            EXPECT_TRUE(first.contains(QStringLiteral(u"㐀 😀"))) << first.toStdString();
+            EXPECT_FALSE(first.contains(QStringLiteral(u"镕")));
+            EXPECT_TRUE(QString::fromStdU16String(boxes[1].shown).contains(u"😀"));
+        }
+        EXPECT_EQ(boxes[0].type & MB_ICONMASK, (UINT)MB_ICONEXCLAMATION);
+    }
+    AfxSetMessageBoxHook(old);
 }
 
 TEST_F(ControlsTest, MultiLineEditUsesCrLfAndPasswordHidesText) {

@@ -1,12 +1,16 @@
 // The main window's place and size under a real window manager: what the user does with the
 // frame's buttons and its edges is kept, and the next start comes back there.
 #include "links/ServiceAddress.h"
+#include "platform/gui/Menu.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/TrayIcon.h"
 #include "platform/gui/tests/wm/WmTestSupport.h"
 #include "shell/MainFrm.h"
 #include "shell/SmsApp.h"
 #include "shell/tests/ProgramRun.h"
+
+#include <QMenu>
+#include <QTest>
 
 namespace {
 
@@ -77,6 +81,63 @@ TEST_F(MainFrameWindowManagerTest, WhatTheUserDoesWithTheFrameIsKeptForTheNextSt
     ASSERT_TRUE(WaitFramed(frame));
     EXPECT_FALSE(frame->IsZoomed());
     EXPECT_TRUE(WaitRect(frame, moved)) << Text(WindowRect(frame)) << " not " << Text(moved);
+    ASSERT_TRUE(ExitProgram(*app));
+}
+
+// The tray's 显示/隐藏主窗口, chosen from the icon's menu with its key or carried out by a left
+// click on the icon, hides a shown window to the tray and brings a hidden or minimised one back,
+// and what the window manager makes of it afterwards does not undo it.
+TEST_F(MainFrameWindowManagerTest, TheTrayCommandHidesAShownWindowAndShowsAHiddenOne) {
+    AfxSetTrayAvailableForTesting(1);
+    auto app = StartProgram();
+    ASSERT_TRUE(app);
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_TRUE(WaitFramed(frame));
+    HWND h = frame->m_hWnd;
+    // The icon's menu, answered with its key M.
+    AfxSetPopupMenuHook([](HMENU hMenu, CWnd*, POINT pt, UINT) -> UINT {
+        UINT chosen = 0;
+        std::unique_ptr<QMenu> menu(AfxBuildQMenu(hMenu, nullptr, nullptr, &chosen));
+        menu->popup(QPoint(pt.x, pt.y));
+        if (WaitFor([&] { return menu->isVisible(); }))
+            QTest::keyClick(menu.get(), Qt::Key_M);
+        return chosen;
+    });
+    auto chooseFromMenu = [&] { AfxClickTrayIcon(h, 1, WM_RBUTTONUP); };
+    auto shownAndStaying = [&] {
+        if (!WaitFor([&] { return frame->IsWindowVisible() && !frame->IsIconic(); }))
+            return false;
+        Settle(1000);
+        return frame->IsWindowVisible() && !frame->IsIconic();
+    };
+    auto hiddenAndStaying = [&] {
+        if (!WaitFor([&] { return !frame->IsWindowVisible(); }))
+            return false;
+        Settle(1000);
+        return !frame->IsWindowVisible();
+    };
+
+    chooseFromMenu();
+    EXPECT_TRUE(hiddenAndStaying()) << "the menu item hides the shown window";
+    chooseFromMenu();
+    EXPECT_TRUE(shownAndStaying()) << "and brings it back";
+    AfxClickTrayIcon(h, 1, WM_LBUTTONDOWN);
+    EXPECT_TRUE(hiddenAndStaying()) << "a click on the icon hides it";
+    AfxClickTrayIcon(h, 1, WM_LBUTTONDOWN);
+    EXPECT_TRUE(shownAndStaying()) << "and brings it back";
+
+    // Minimised to the task bar (the option to hide a minimised window to the tray is off), the
+    // command brings it back; shown, it still hides it to the tray.
+    app->m_options.m_general.m_bMiniToTray = 0;
+    frame->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(WaitFor([&] { return frame->IsIconic(); }));
+    chooseFromMenu();
+    EXPECT_TRUE(shownAndStaying()) << "a minimised window comes back";
+    chooseFromMenu();
+    EXPECT_TRUE(hiddenAndStaying()) << "a shown one goes to the tray";
+    AfxClickTrayIcon(h, 1, WM_LBUTTONDOWN);
+    EXPECT_TRUE(shownAndStaying());
+    AfxSetPopupMenuHook(nullptr);
     ASSERT_TRUE(ExitProgram(*app));
 }
 

@@ -9,6 +9,8 @@
 #include "platform/gui/Dialog.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/Icon.h"
+#include "platform/gui/TrayIcon.h"
 #include "platform/gui/WinApp.h"
 
 #include <QApplication>
@@ -23,6 +25,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#ifdef QUILLMAR_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -422,5 +428,100 @@ TEST_F(WindowManagerTest, KeysTypedInAModalDialogActInItAlone) {
     mainWnd.DestroyWindow();
     DestroyAcceleratorTable(mainWnd.m_hAccel);
 }
+
+#ifdef QUILLMAR_HAVE_XCB
+// A notification area of the desktop's (the system tray protocol of X): it takes the tray
+// selection of the screen, says so on the root window, and hears the icons that ask to dock.
+class CFakeTray {
+public:
+    CFakeTray() {
+        m_c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_c))
+            return;
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_root = screen->root;
+        m_window = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        m_selection = Atom("_NET_SYSTEM_TRAY_S0");
+        m_opcode = Atom("_NET_SYSTEM_TRAY_OPCODE");
+    }
+    ~CFakeTray() {
+        if (!xcb_connection_has_error(m_c))
+            xcb_destroy_window(m_c, m_window);
+        xcb_disconnect(m_c);
+    }
+    bool Usable() const { return !xcb_connection_has_error(m_c); }
+    void Start() {
+        xcb_set_selection_owner(m_c, m_window, m_selection, XCB_CURRENT_TIME);
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = m_root;
+        e.type = Atom("MANAGER");
+        e.data.data32[0] = XCB_CURRENT_TIME;
+        e.data.data32[1] = m_selection;
+        e.data.data32[2] = m_window;
+        xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+        xcb_flush(m_c);
+    }
+    // Whether an icon has asked to dock so far.
+    bool Docked() {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(m_c)) {
+            if ((e->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+                auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+                if (m->type == m_opcode && m->data.data32[1] == 0) // SYSTEM_TRAY_REQUEST_DOCK
+                    m_docked = true;
+            }
+            free(e);
+        }
+        return m_docked;
+    }
+
+private:
+    xcb_atom_t Atom(const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            m_c, xcb_intern_atom(m_c, 0, (uint16_t)strlen(name), name), nullptr);
+        xcb_atom_t atom = r ? r->atom : XCB_NONE;
+        free(r);
+        return atom;
+    }
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_root = 0, m_window = 0;
+    xcb_atom_t m_selection = 0, m_opcode = 0;
+    bool m_docked = false;
+};
+
+// An icon added while the desktop has no notification area shows once one comes up: the tray
+// that starts after the program hears the icon ask to dock.
+TEST_F(WindowManagerTest, AnIconAddedBeforeTheTrayCameUpShowsInIt) {
+    CFakeTray tray;
+    ASSERT_TRUE(tray.Usable());
+    AfxResetTrayIcons();
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                               nullptr));
+    QImage img(16, 16, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    HICON icon = AfxCreateIcon(img);
+    NOTIFYICONDATA d{};
+    d.cbSize = sizeof d;
+    d.hWnd = owner.m_hWnd;
+    d.uID = 1;
+    d.uFlags = NIF_ICON | NIF_TIP;
+    d.hIcon = icon;
+    strcpy(d.szTip, "墨川");
+    ASSERT_FALSE(AfxIsTrayAvailable());
+    ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &d));
+
+    tray.Start();
+    EXPECT_TRUE(WaitFor([&] { return tray.Docked(); }, 30000));
+
+    AfxResetTrayIcons();
+    owner.DestroyWindow();
+    DestroyIcon(icon);
+}
+#endif
 
 } // namespace
