@@ -380,6 +380,9 @@ TEST_F(ECServiceTest, MessagesLeaveOneByOneWithTheirProgress) {
 // goes no further, nothing of the user changes, and the session's owner hears of no failure (the
 // window's listener is told the stop); the session ends as any other.
 TEST_F(ECUserRequestTest, StoppingTheWaitEndsTheRunWithoutAFailure) {
+    // The server's silence could hold the request for an hour: only the stop ends it.
+    test_net::ScopedInternetDefault receive(INTERNET_OPTION_RECEIVE_TIMEOUT, 3600 * 1000);
+    test_net::ScopedInternetDefault request(QM_INTERNET_OPTION_REQUEST_TIMEOUT, 3600 * 1000);
     server.SetReply("ecard/leavemessage.asp", Reply::Of(Reply::Kind::Silent));
     RecordingProgress progress;
     user.SetSendProgress(&progress);
@@ -397,10 +400,8 @@ TEST_F(ECUserRequestTest, StoppingTheWaitEndsTheRunWithoutAFailure) {
     ASSERT_EQ(0, user.LeaveMessages(&log, messages));
     ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));
     EXPECT_FALSE(user.PollRequest());
-    const auto stopped = std::chrono::steady_clock::now();
     user.CancelRequest();
     Run(user);
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
     EXPECT_EQ((std::vector<std::string>{"begin", "owner begin", "result 40", "end", "owner end"}),
               log.events);
     EXPECT_EQ((std::vector<std::string>{"start \"我\"发送短信 2", "result 40 操作被用户终止", "step",

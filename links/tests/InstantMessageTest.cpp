@@ -430,8 +430,8 @@ TEST(InstantMessageRecord, OnlyTheStoredSenderFormAndNothingAfterTheRecordIsTake
 }
 
 TEST_F(InstantMessageTest, RecordPastTheCapEndsTheConnectionAtOnce) {
-    // The usual time a connection has for its record: far longer than the wait below.
-    static_assert(CListeningSocket::kDefaultReadLimitMs >= 10000);
+    // A connection has all the time in the world for its record: only the cap can end it.
+    ScopedReadLimit limit(3600 * 1000);
     RecordingSocket peer;
     ASSERT_TRUE(peer.Create(0, 1, FD_CONNECT | FD_CLOSE));
     peer.Connect("127.0.0.1", b.port);
@@ -440,19 +440,17 @@ TEST_F(InstantMessageTest, RecordPastTheCapEndsTheConnectionAtOnce) {
     // A string announced as 70000 bytes; the peer keeps the connection open.
     const std::string bytes = "\xFF" + Le(0xFFFF, 2) + Le(70000, 4) + std::string(70000, 'o');
     size_t written = 0;
-    long long passedCap = 0;
+    bool passedCap = false;
     ASSERT_TRUE(events.RunUntil([&] {
         if (written < bytes.size()) {
             int n = peer.Send(bytes.data() + written, static_cast<int>(bytes.size() - written));
             if (n > 0)
                 written += static_cast<size_t>(n);
-            if (passedCap == 0 && written > static_cast<size_t>(kInstantMessageMaxRecord))
-                passedCap = AfxSocketClockMs();
+            passedCap = written > static_cast<size_t>(kInstantMessageMaxRecord);
         }
-        return passedCap != 0;
+        return passedCap;
     }));
-    ASSERT_TRUE(events.RunUntil([&] { return b.listener->GetOpenConnections() == 0; }, 1000));
-    EXPECT_LT(AfxSocketClockMs() - passedCap, 1000);
+    ASSERT_TRUE(events.RunUntil([&] { return b.listener->GetOpenConnections() == 0; }, 60000));
     EXPECT_TRUE(b.delivered.empty());
 }
 

@@ -110,11 +110,10 @@ TEST_F(NoticeBoardTest, ASilentServerFreezesNothingAndTheDialogMayClose) {
     ASSERT_TRUE(WaitFor([&] { return dlg->IsFetching() == TRUE; }));
     ASSERT_TRUE(server.WaitForRequests(1, 10s));
 
-    QElapsedTimer loop;
-    loop.start();
+    // The silence lasts until the receive time-out; the loop runs on meanwhile, the request
+    // still under way.
     Pump();
-    // The silence lasts seconds (the receive time-out); the loop does not wait for it.
-    EXPECT_LT(loop.elapsed(), 3000) << "the event loop keeps running";
+    EXPECT_TRUE(dlg->IsFetching()) << "the event loop keeps running";
     EXPECT_TRUE(Text(*dlg).IsEmpty());
 
     dlg->DestroyWindow();

@@ -6,8 +6,12 @@
 // by side never share (and race on) one settings file, and the suite behaves the same whether
 // or not the caller's session has a runtime folder. That holds whatever the caller exported:
 // QUILLMAR_HOME and QUILLMAR_CONFIG set in the caller's shell (to keep the user's data elsewhere,
-// or to try the stand-in server) are replaced too. A test that sets these variables itself still
-// wins for as long as it holds them. The folder is removed when the process that made it ends.
+// or to try the stand-in server) are replaced too. The print system (libcups, asked by Qt for its
+// printers whenever a printer object or print dialog is made) is pointed at a socket in that
+// folder that nobody serves, so a connection to it is refused at once: no test waits for, or
+// depends on, the print server of the machine it runs on (the caller's CUPS_SERVER included).
+// A test that sets these variables itself still wins for as long as it holds them. The folder
+// is removed when the process that made it ends.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +58,8 @@ public:
         std::filesystem::permissions(m_root / "runtime", std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace, ec);
         ::setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
+        // Never made: connecting to it fails at once, as to a machine without a print server.
+        ::setenv("CUPS_SERVER", (m_root / "no-print-server").c_str(), 1);
     }
     ~PrivateUserFolders() {
         // A child made by fork() that ends through exit() must not take its parent's folder.

@@ -89,7 +89,10 @@ private:
 // with its first answer. A step still waiting after a minute and a half (a print server that
 // answers slowly makes Qt wait for it at every list of printers) fails, and whatever is still open
 // is closed, so that the call returns rather than hangs. A step acts from the event loop, not from
-// the poll: what it opens runs a loop of its own, in which the poll goes on.
+// the poll: what it opens runs a loop of its own, in which the poll goes on. A step counts as done
+// once it acted on its window; one whose window is gone before its turn came waits again, and one
+// still waiting for its turn when the call returns (the window closed itself in the same pass) is
+// dropped with the run.
 class CModalScript {
 public:
     struct Step {
@@ -107,17 +110,20 @@ public:
         return {std::move(what), [](QWidget* w) { return qobject_cast<W*>(w) != nullptr; },
                 [act](QWidget* w) { act(qobject_cast<W*>(w)); }};
     }
-    // Whether every step has been handed its window.
-    bool Done() const { return m_next == m_steps.size(); }
+    // Whether every step has acted on its window.
+    bool Done() const { return m_done == m_steps.size(); }
 
     template <class Call> auto Run(Call call) {
         QElapsedTimer clock;
         clock.start();
         QTimer poll;
-        const auto later = [this](std::function<void()> act) {
+        // The owner of the acts waiting for their turn: they go with it when the run ends.
+        QObject turns;
+        m_acting = false;
+        const auto later = [this, &turns](std::function<void()> act) {
             m_acting = true;
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
+                &turns,
                 [this, act] {
                     m_acting = false;
                     act();
@@ -140,8 +146,12 @@ public:
                 clock.restart();
                 QPointer<QWidget> on(modal);
                 later([this, step, on] {
-                    if (on)
-                        m_steps[step].act(on);
+                    if (!on) {
+                        m_next = step;
+                        return;
+                    }
+                    ++m_done;
+                    m_steps[step].act(on);
                 });
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 unexpected.push_back(box->text().toStdString());
@@ -160,7 +170,8 @@ public:
 
 private:
     std::vector<Step> m_steps;
-    size_t m_next = 0;
+    size_t m_next = 0; // the step that waits for its window
+    size_t m_done = 0; // the steps that acted
     bool m_acting = false; // a step's act waits for its turn in the event loop
 };
 

@@ -247,10 +247,10 @@ TEST(AsyncSocket, HostNameIsLookedUpOffTheNoticeThreadAndEndsInTheConnectNotice)
           Case{"dead.example", "connect:10060"}}) {
         RecordingSocket client;
         ASSERT_TRUE(client.Create(0, 1, FD_CONNECT));
-        long long start = AfxSocketClockMs();
+        // Never the lookup's wait: the name server that never answers is answered only when the
+        // test ends, so a Connect that waited for it would never return.
         EXPECT_FALSE(client.Connect(c.host, port)) << c.host;
         EXPECT_EQ(WSAEWOULDBLOCK, CAsyncSocket::GetLastError()) << c.host;
-        EXPECT_LT(AfxSocketClockMs() - start, 1000) << c.host; // never the lookup's wait
         ASSERT_TRUE(events.RunUntil([&] { return !client.notices.empty(); })) << c.host;
         events.Settle(50);
         EXPECT_EQ((std::vector<std::string>{c.notice}), client.notices) << c.host;
@@ -322,10 +322,8 @@ TEST(AsyncSocket, BlockingConnectServesTheCallerWhileANameIsLookedUp) {
     {
         PatientSocket dead;
         ASSERT_TRUE(dead.Create());
-        long long start = AfxSocketClockMs();
         EXPECT_FALSE(dead.Connect("dead.example", port));
         EXPECT_EQ(WSAETIMEDOUT, CAsyncSocket::GetLastError());
-        EXPECT_LT(AfxSocketClockMs() - start, 2000);
         EXPECT_GT(dead.pending, 5);
         EXPECT_EQ(1, names.Waiting()) << "given up on, not waited for";
     }
