@@ -164,7 +164,8 @@ void CDlgEditPhotoes::SetPathForm(int nForm) {
     if (nForm == m_nPathForm)
         return;
     m_nPathForm = nForm;
-    SetDlgItemText(IDC_PATH, ShownPath(ConvertPhotoPath(EnteredPath(), m_strDocumentPath, nForm == 1)));
+    SetDlgItemText(IDC_PATH,
+                   ShownPath(ConvertPhotoPath(EnteredPath(), m_strDocumentPath, nForm == 1)));
 }
 
 void CDlgEditPhotoes::Insert(BOOL bAfter) {

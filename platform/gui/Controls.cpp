@@ -44,7 +44,6 @@ IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 #define CB_GETITEMHEIGHT 0x0154
 #endif
 
-
 UINT AfxTextControlDlgCode(DWORD style, LPARAM lParam) {
     const UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     if (!(style & ES_MULTILINE) || !(style & ES_WANTRETURN))

@@ -38,7 +38,7 @@ DesktopAnswer DefaultProgramFor(const QString& type) {
         return DesktopAnswer::Unknown;
     }
     return query.readAllStandardOutput().trimmed().isEmpty() ? DesktopAnswer::No
-                                                              : DesktopAnswer::Yes;
+                                                             : DesktopAnswer::Yes;
 }
 
 } // namespace

@@ -289,11 +289,11 @@ void CEditSmsForm::StartEdit(const CObList* pContacts, BOOL bMailMode) {
             m_text.SetWindowText(help);
         } else {
             auto* pPerson = SourceOf(dynamic_cast<_CPerson*>(pSmsDoc->GetCurrentObject()));
-            SetSingleRecipient(pPerson != nullptr
-                                   ? _CSms::MakeRecipient(
-                                         pPerson->GetName(),
-                                         pPerson->GetInfo().m_personal.mobiles.GetCurrentValue())
-                                   : CNameCodeString());
+            SetSingleRecipient(
+                pPerson != nullptr
+                    ? _CSms::MakeRecipient(pPerson->GetName(),
+                                           pPerson->GetInfo().m_personal.mobiles.GetCurrentValue())
+                    : CNameCodeString());
         }
         m_nBatch = 0;
         s_nSmsType = 0;

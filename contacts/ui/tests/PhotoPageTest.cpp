@@ -502,8 +502,8 @@ TEST_F(PhotoPageTest, OpeningTheFolderSaysWhyItCannot) {
     } rows[] = {
         {"gone.png", true, "找不到图片文件！"},
         {"a.png", false,
-         std::string("无法打开文件夹 ") + DisplayPathFromProgramPath(m_dir.str().c_str()).GetString() +
-             "。"},
+         std::string("无法打开文件夹 ") +
+             DisplayPathFromProgramPath(m_dir.str().c_str()).GetString() + "。"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.photo);
@@ -565,8 +565,9 @@ TEST_F(PhotoPageTest, TheEditorShowsPathsAsTheSystemWritesThem) {
     std::vector<std::string> kept;
     for (POSITION pos = dlg.GetPhotos().GetHeadPosition(); pos;)
         kept.push_back((LPCTSTR)dlg.GetPhotos().GetNext(pos));
-    EXPECT_EQ(kept, (std::vector<std::string>{ProgramPathFromOsPath(m_dir.str() + "/b.png").GetString(),
-                                              ".\\sub\\c.png"}));
+    EXPECT_EQ(kept,
+              (std::vector<std::string>{ProgramPathFromOsPath(m_dir.str() + "/b.png").GetString(),
+                                        ".\\sub\\c.png"}));
 }
 
 TEST_F(PhotoPageTest, PageWithItsToolBar) {

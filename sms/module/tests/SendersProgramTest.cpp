@@ -802,7 +802,8 @@ TEST_F(SendersProgramTest, OpeningTheAccountsFolderWithoutAFileManagerSaysSo) {
                                    .toStdString();
     EXPECT_EQ((std::vector<std::string>{folder, folder}), opened);
     ASSERT_EQ(1u, shown.size());
-    EXPECT_EQ(shown[0].text, "无法打开文件夹 " + DisplayPathFromProgramPath(dir.str().c_str()) + "。");
+    EXPECT_EQ(shown[0].text,
+              "无法打开文件夹 " + DisplayPathFromProgramPath(dir.str().c_str()) + "。");
 }
 
 TEST_F(SendersProgramTest, OnlyAnAccountsPlainFileIsDeletedFromTheDisk) {

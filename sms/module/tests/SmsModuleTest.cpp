@@ -303,8 +303,12 @@ TEST_F(SmsProgramWalkTest, ABatchMessageIsWrittenFromTheTreeTheGeneratorAndThePh
 // and the copy left in the outbox holds them, waiting, while the two are filed as sent.
 TEST_F(SmsProgramWalkTest, AGroupSendLeavesTheContactsWithoutANumberUnsentAndSaysSo) {
     _CGroup* group = nullptr;
-    WalkBook w = OpenColleagues({{"安", "13711111111"}, {"白", nullptr}, {"陈", "13733333333"},
-                                 {"丁", nullptr}, {"方", nullptr}}, group); // in the tree's order
+    WalkBook w = OpenColleagues({{"安", "13711111111"},
+                                 {"白", nullptr},
+                                 {"陈", "13733333333"},
+                                 {"丁", nullptr},
+                                 {"方", nullptr}},
+                                group); // in the tree's order
     ASSERT_NE(group, nullptr);
     auto* first = dynamic_cast<_CPerson*>(group->FindByName("安", FALSE, TRUE, TRUE));
     ASSERT_NE(first, nullptr);
@@ -414,9 +418,12 @@ TEST_F(SmsProgramWalkTest, ADraftToAContactWithoutANumberIsNotHandedToTheGateway
     auto* progress = dynamic_cast<CDlgSendSmsProgress*>(w.app->GetCommDevice().GetProgress());
     ASSERT_NE(progress, nullptr);
     CListCtrl& rows = progress->GetList();
-    ASSERT_TRUE(WaitFor([&] { return rows.GetItemCount() == 1 &&
-                                     !rows.GetItemText(0, CDlgSendSmsProgress::COL_NOTE).IsEmpty(); },
-                        5000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return rows.GetItemCount() == 1 &&
+                   !rows.GetItemText(0, CDlgSendSmsProgress::COL_NOTE).IsEmpty();
+        },
+        5000));
     EXPECT_EQ(rows.GetItemText(0, CDlgSendSmsProgress::COL_RECIPIENT), "陈静");
     EXPECT_EQ(rows.GetItemText(0, CDlgSendSmsProgress::COL_SENT), "0");
     EXPECT_EQ(rows.GetItemText(0, CDlgSendSmsProgress::COL_NOTE), "没有手机号码，未发送");
