@@ -38,11 +38,14 @@ CString CNameCodeString::GetName(BOOL bCodeIfEmpty) const {
 }
 
 CString CNameCodeString::GetDisplayText() const {
-    CString name = GetName();
+    const CString name = GetName();
+    const CString code = GetCode();
     if (name.IsEmpty())
-        return GetCode();
+        return code;
+    if (code.IsEmpty())
+        return name;
     CString display;
-    display.Format("%s<%s>", (LPCTSTR)name, (LPCTSTR)GetCode());
+    display.Format("%s<%s>", (LPCTSTR)name, (LPCTSTR)code);
     return display;
 }
 

@@ -22,7 +22,8 @@ public:
     // The text before the first newline; empty without a newline. When that is empty and
     // bCodeIfEmpty is set, the code instead.
     CString GetName(BOOL bCodeIfEmpty = FALSE) const;
-    // "name<code>", or the code alone when there is no name.
+    // "name<code>"; the code alone when there is no name, the name alone when there is no code
+    // (a recipient without a number shows as the name the user picked, not as "name<>").
     CString GetDisplayText() const;
     // Takes "name<code>" or a bare code, as typed by the user or shown by GetDisplayText.
     void ParseDisplayText(LPCTSTR display);

@@ -1,5 +1,6 @@
 #include "ui/FieldActionOpen.h"
 
+#include "core/ui/OpenFolder.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/ShellServices.h"
 
@@ -32,10 +33,5 @@ void ShowMailtoFailure(INT_PTR nResult) {
 }
 
 BOOL OpenWebAddress(LPCTSTR lpszAddress) {
-    if (ShellExecute(nullptr, "open", lpszAddress, nullptr, nullptr, SW_SHOWNORMAL) > 32)
-        return TRUE;
-    CString message;
-    message.Format("无法打开网址 %s。", lpszAddress);
-    AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
-    return FALSE;
+    return OpenWithDesktop(lpszAddress, "无法打开网址 %s。", lpszAddress);
 }

@@ -217,7 +217,7 @@ LRESULT CViewGroup::OnContentNotify(WPARAM wParam, LPARAM lParam) {
 
 void CViewGroup::OnSendEmail() {
     if (_CPerson* pPerson = GetTargetPerson())
-        OpenFieldValue(*SourceOf(pPerson), PF_EMAIL, -1, TRUE);
+        MailToCurrentAddress(*SourceOf(pPerson), TRUE);
 }
 
 void CViewGroup::OnSendSms() {

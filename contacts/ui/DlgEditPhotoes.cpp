@@ -1,12 +1,13 @@
 #include "contacts/ui/DlgEditPhotoes.h"
 
 #include "core/FileUtil.h"
+#include "core/ui/OpenFolder.h"
 #include "platform/base/File.h"
+#include "platform/base/Gbk.h"
 #include "platform/base/OsPath.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/MessageBox.h"
-#include "platform/gui/ShellServices.h"
 #include "ui/BkManager.h"
 
 #include <vector>
@@ -14,6 +15,25 @@
 namespace {
 // The file dialog of the editor starts where the last one in the program ended.
 int g_nEditorFilterIndex = -1;
+
+// A path as the system writes it, as the recent files show theirs ("/" between the names). A
+// relative path keeps its names as written: what it names depends on the book's folder, not on
+// the program's.
+CString ShownPath(const CString& path) {
+    if (!IsRelativePath(path))
+        return DisplayPathFromProgramPath(path);
+    CString shown;
+    const size_t n = (size_t)path.GetLength();
+    for (size_t i = 0; i < n;) {
+        const int size = GbkCharSize(path.GetString() + i, n - i);
+        if (size == 1 && path[(int)i] == '\\')
+            shown += '/';
+        else
+            shown += CString(path.GetString() + i, size);
+        i += (size_t)size;
+    }
+    return shown;
+}
 
 std::vector<CString> PictureSuffixes() {
     // The all-pictures entry: "name|*.a;*.b;...|".
@@ -95,6 +115,9 @@ CString CDlgEditPhotoes::EnteredPath() const {
     CString text;
     GetDlgItemText(IDC_PATH, text);
     text.Trim();
+    // Stored with the separators of every other stored path ("/" never is part of a GBK
+    // character).
+    text.Replace('/', '\\');
     return text;
 }
 
@@ -128,8 +151,9 @@ void CDlgEditPhotoes::ShowSelection() {
     } else {
         const CString stored = m_photos.GetAt(m_photos.FindIndex(m_nSelected));
         m_bStoredRelative = IsRelativePath(stored);
-        SetDlgItemText(IDC_STORED, stored);
-        SetDlgItemText(IDC_PATH, ConvertPhotoPath(stored, m_strDocumentPath, m_nPathForm == 1));
+        SetDlgItemText(IDC_STORED, ShownPath(stored));
+        SetDlgItemText(IDC_PATH,
+                       ShownPath(ConvertPhotoPath(stored, m_strDocumentPath, m_nPathForm == 1)));
     }
     if (CWnd* pStored = GetDlgItem(IDC_STORED))
         pStored->Invalidate();
@@ -140,7 +164,8 @@ void CDlgEditPhotoes::SetPathForm(int nForm) {
     if (nForm == m_nPathForm)
         return;
     m_nPathForm = nForm;
-    SetDlgItemText(IDC_PATH, ConvertPhotoPath(EnteredPath(), m_strDocumentPath, nForm == 1));
+    SetDlgItemText(IDC_PATH,
+                   ShownPath(ConvertPhotoPath(EnteredPath(), m_strDocumentPath, nForm == 1)));
 }
 
 void CDlgEditPhotoes::Insert(BOOL bAfter) {
@@ -239,7 +264,7 @@ void CDlgEditPhotoes::OpenFolder() {
         return;
     }
     // The folder, never the file: a stored path may name a program.
-    ShellExecute(m_hWnd, "open", GetParentDirectory(path), nullptr, nullptr, SW_SHOWNORMAL);
+    OpenFolderWithDesktop(GetParentDirectory(path));
 }
 
 void CDlgEditPhotoes::UpdateControls() {
@@ -280,7 +305,8 @@ BOOL CDlgEditPhotoes::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_CHOOSE: {
         CString path;
         if (ChoosePictureFile(this, g_nEditorFilterIndex, path))
-            SetDlgItemText(IDC_PATH, ConvertPhotoPath(path, m_strDocumentPath, m_nPathForm == 1));
+            SetDlgItemText(IDC_PATH,
+                           ShownPath(ConvertPhotoPath(path, m_strDocumentPath, m_nPathForm == 1)));
         return TRUE;
     }
     case IDC_OPEN_FOLDER:

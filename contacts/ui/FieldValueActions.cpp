@@ -87,6 +87,34 @@ BOOL OpenPropertyValue(_CGroup& group, int nProperty, int j, BOOL bQuoted) {
                                 bQuoted);
 }
 
+namespace {
+
+// A contact or group with no address to write to: the user is told which, and what is missing.
+BOOL TellNoAddress(LPCTSTR lpszOwnerKind, const CString& owner, CString field) {
+    field.TrimRight(":");
+    CString message;
+    message.Format("%s“%s”没有%s，无法发送邮件。", lpszOwnerKind, owner.GetString(),
+                   field.GetString());
+    AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+}
+
+} // namespace
+
+BOOL MailToCurrentAddress(_CPerson& person, BOOL bQuoted) {
+    CString value;
+    if (!ValueAt(PersonList(person, PF_EMAIL), -1, value))
+        return TellNoAddress("联系人", person.GetName(), GetPersonFieldMenuCaption(PF_EMAIL));
+    return OpenFieldValue(person, PF_EMAIL, -1, bQuoted);
+}
+
+BOOL MailToCurrentAddress(_CGroup& group, BOOL bQuoted) {
+    CString value;
+    if (!ValueAt(GroupList(group, 9), -1, value))
+        return TellNoAddress("组", group.GetName(), GetGroupPropertyMenuCaption(9));
+    return OpenPropertyValue(group, 9, -1, bQuoted);
+}
+
 CString JoinMailRecipients(const CStringArray& values, LPCTSTR lpszName, BOOL bQuoted) {
     CString recipients;
     for (int i = 0; i < values.GetSize(); ++i) {

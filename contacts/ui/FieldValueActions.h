@@ -30,6 +30,11 @@ int FillFieldMenu(CMenu& menu, _CGroup& group, int nProperty, UINT nFirstId, BOO
 BOOL OpenFieldValue(_CPerson& person, int nField, int j, BOOL bQuoted);
 BOOL OpenPropertyValue(_CGroup& group, int nProperty, int j, BOOL bQuoted);
 
+// 发送邮件: a mail to the current address of the contact's 个人邮箱 or the group's 组邮箱. One
+// that has none is told so, naming the contact or the group.
+BOOL MailToCurrentAddress(_CPerson& person, BOOL bQuoted);
+BOOL MailToCurrentAddress(_CGroup& group, BOOL bQuoted);
+
 // The recipients part of one mail to all the values ("a;b"), each value built as a single mail
 // address is (a value that cannot be mailed is left out); empty when none is left.
 CString JoinMailRecipients(const CStringArray& values, LPCTSTR lpszName, BOOL bQuoted);

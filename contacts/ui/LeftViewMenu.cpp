@@ -264,6 +264,14 @@ BOOL CLeftView::MailGroupRecommendation(HTREEITEM hItem) {
     for (const CString& a : addresses)
         values.Add(a);
     const CString recipients = JoinMailRecipients(values, nullptr, FALSE);
+    if (recipients.IsEmpty()) {
+        // Not the mail program's fault: there is nobody to write to.
+        CString message;
+        message.Format("组“%s”中的联系人都没有个人邮箱，无法群发邮件。",
+                       pGroup->GetName().GetString());
+        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     static const char kSubject[] = "向您推荐一个好用的通讯录软件：墨川";
     static const char kBody[] =
         "您好！\r\n\r\n我一直在用墨川管理通讯录、短信和日常记事，觉得很方便，"
@@ -281,10 +289,10 @@ void CLeftView::OnSendMail() {
     const int kind = GetItemType(m_hCurrent);
     if (kind == KindContent) {
         if (_CPerson* pPerson = ValueContact(m_hCurrent))
-            OpenFieldValue(*pPerson, PF_EMAIL, -1, bQuoted);
+            MailToCurrentAddress(*pPerson, bQuoted);
     } else if (kind == KindGroup || kind == KindFileRoot) {
         if (auto* pGroup = dynamic_cast<_CGroup*>(GetGroupOfItem(m_hCurrent)))
-            OpenPropertyValue(*pGroup, 9, -1, bQuoted);
+            MailToCurrentAddress(*pGroup, bQuoted);
     }
 }
 

@@ -38,6 +38,7 @@ TEST(NameCodeString, ReadsNameCodeAndDisplayText) {
         {"138", "", "138", "138", "138"},
         {"\n138", "", "138", "138", "138"},
         {"张三\n138\nextra", "张三", "张三", "138", "张三<138>"},
+        {"张三\n", "张三", "张三", "", "张三"}, // a recipient without a number
         {"", "", "", "", ""},
     };
     for (const Row& row : rows) {

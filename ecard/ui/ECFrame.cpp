@@ -14,9 +14,9 @@
 #include "links/ServiceAddress.h"
 #include "platform/base/Sync.h"
 #include "platform/gui/MessageBox.h"
-#include "platform/gui/ShellServices.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/WinApp.h"
+#include "ui/FieldActionOpen.h"
 #include "ui/KovMenu.h"
 
 #include <algorithm>
@@ -457,7 +457,7 @@ void CECFrame::OnNewUser() {
 }
 
 void CECFrame::OnOnlineHelp() {
-    ShellExecute(m_hWnd, "open", GetServiceUrl("ecard/help/"), nullptr, nullptr, SW_SHOWNORMAL);
+    OpenWebAddress(GetServiceUrl("ecard/help/"));
 }
 
 void CECFrame::OnAbout() {

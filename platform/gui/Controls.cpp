@@ -45,6 +45,16 @@ IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 #define CB_GETITEMHEIGHT 0x0154
 #endif
 
+UINT AfxTextControlDlgCode(DWORD style, LPARAM lParam) {
+    const UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    if (!(style & ES_MULTILINE) || !(style & ES_WANTRETURN))
+        return code;
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE)
+        return code;
+    return code | DLGC_WANTMESSAGE;
+}
+
 namespace {
 
 // Positions the system counts in bytes of GBK text; Qt counts UTF-16 units.
@@ -558,10 +568,7 @@ public:
             return 0;
         case WM_GETDLGCODE:
             handled = true;
-            return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
-                   ((wnd->m_p->style & ES_MULTILINE) && (wnd->m_p->style & ES_WANTRETURN)
-                        ? DLGC_WANTMESSAGE
-                        : 0);
+            return AfxTextControlDlgCode(wnd->m_p->style, lp);
         default:
             return 0;
         }

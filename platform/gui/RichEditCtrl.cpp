@@ -2049,10 +2049,7 @@ LRESULT RichEditAdapter::DefProc(UINT msg, WPARAM wp, LPARAM lp, bool& handled) 
             return wnd->GetParent()->SendMessage(msg, wp, lp);
         return 0;
     case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
-               ((wnd->m_p->style & ES_MULTILINE) && (wnd->m_p->style & ES_WANTRETURN)
-                    ? DLGC_WANTMESSAGE
-                    : 0);
+        return AfxTextControlDlgCode(wnd->m_p->style, lp);
     default:
         handled = false;
         return 0;

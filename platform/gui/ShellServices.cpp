@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
@@ -17,24 +18,38 @@
 #include <map>
 #include <sys/stat.h>
 
-// Whether the desktop has a program for addresses of the scheme. The desktop's opener is started
-// whatever it will find, and tells nobody when it finds nothing, so the question is asked first:
-// the default application the desktop names for the scheme, or, for web pages, a browser the
-// opener falls back on. When the desktop's tool cannot be asked, the opener is left to try.
-bool AfxHasProgramForScheme(const std::string& scheme) {
-    if (scheme.empty() || scheme == "file")
-        return true;
+namespace {
+
+enum class DesktopAnswer { Yes, No, Unknown };
+
+// Whether the desktop names a default program for a type ("x-scheme-handler/http",
+// "inode/directory"). The desktop's opener is started whatever it will find, and tells nobody
+// when it finds nothing, so the question is asked first; Unknown when the desktop's tool cannot
+// be asked, and the opener is then left to try.
+DesktopAnswer DefaultProgramFor(const QString& type) {
     const QString tool = QStandardPaths::findExecutable("xdg-mime");
     if (tool.isEmpty())
-        return true;
+        return DesktopAnswer::Unknown;
     QProcess query;
-    query.start(tool, {"query", "default", "x-scheme-handler/" + QString::fromStdString(scheme)});
+    query.start(tool, {"query", "default", type});
     if (!query.waitForFinished(5000)) {
         query.kill();
         query.waitForFinished(1000);
-        return true;
+        return DesktopAnswer::Unknown;
     }
-    if (!query.readAllStandardOutput().trimmed().isEmpty())
+    return query.readAllStandardOutput().trimmed().isEmpty() ? DesktopAnswer::No
+                                                             : DesktopAnswer::Yes;
+}
+
+} // namespace
+
+// The default application the desktop names for the scheme, or, for web pages, a browser the
+// opener falls back on.
+bool AfxHasProgramForScheme(const std::string& scheme) {
+    if (scheme.empty() || scheme == "file")
+        return true;
+    if (DefaultProgramFor("x-scheme-handler/" + QString::fromStdString(scheme)) !=
+        DesktopAnswer::No)
         return true;
     if (scheme == "http" || scheme == "https" || scheme == "ftp") {
         if (!qEnvironmentVariableIsEmpty("BROWSER"))
@@ -45,6 +60,10 @@ bool AfxHasProgramForScheme(const std::string& scheme) {
                 return true;
     }
     return false;
+}
+
+bool AfxHasProgramForFolders() {
+    return DefaultProgramFor("inode/directory") != DesktopAnswer::No;
 }
 
 namespace {
@@ -84,7 +103,11 @@ bool OpenUrl(const std::string& url) {
         return OpenHook()(url);
     if (!AfxHasProgramForScheme(SchemeOf(url)))
         return false;
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    const QUrl address(QString::fromStdString(url));
+    if (address.isLocalFile() && QFileInfo(address.toLocalFile()).isDir() &&
+        !AfxHasProgramForFolders())
+        return false;
+    return QDesktopServices::openUrl(address);
 }
 
 // Splits a command line into words; double quotes group words and are removed.

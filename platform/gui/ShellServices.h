@@ -48,6 +48,9 @@ ShellOpenHook AfxSetShellOpenHook(ShellOpenHook hook);
 // opener answers no for an address none would open. True for local files and when the desktop
 // cannot be asked.
 bool AfxHasProgramForScheme(const std::string& scheme);
+// Whether the desktop has a file manager to show a folder with, asked the same way; a folder is
+// handed to the opener only when it has.
+bool AfxHasProgramForFolders();
 // Starting command lines: the program and its arguments (UTF-8). The default starts it detached.
 using ShellExecHook =
     std::function<bool(const std::string& program, const std::vector<std::string>& args)>;

@@ -142,6 +142,11 @@ void AfxTrackActiveWindows();
 // other window of ours would act on what the modal window hides.
 bool AfxKeyBlockedFor(const MSG* pMsg, const CWnd* pWnd);
 
+// WM_GETDLGCODE of the text controls (edit, rich edit) for the key message in lParam (may be
+// null). A multi-line control that wants Return takes every key of the dialog but Escape: that
+// one still cancels the dialog, as in any other control.
+UINT AfxTextControlDlgCode(DWORD style, LPARAM lParam);
+
 // The window a dialog or message box asked for with pWnd belongs to: the top-level window of
 // pWnd, or going up its owners the first that is shown and framed; the main window when none
 // is (without a main window, pWnd's top-level window still). A pop-up menu, a tool tip or a

@@ -392,9 +392,8 @@ BOOL CDlgEditSms::Save(int nState) {
         GetDlgItemText(IDC_NAME, name);
         GetDlgItemText(IDC_NUMBER, number);
     }
-    m_pSms->m_recipient = CNameCodeString(name, number);
-    if (name.IsEmpty() && number.IsEmpty())
-        m_pSms->m_recipient.m_str.Empty();
+    // A contact without a number stays a name without one: the sender hands it to no gateway.
+    m_pSms->m_recipient = _CSms::MakeRecipient(name, number);
     CString sender;
     GetDlgItemText(IDC_SENDER, sender);
     m_pSms->m_sender = CNameCodeString();

@@ -280,7 +280,7 @@ void CEditSmsForm::StartEdit(const CObList* pContacts, BOOL bMailMode) {
     auto* pSmsDoc = dynamic_cast<CSmsDoc*>(m_pDoc);
     if (pSmsDoc != nullptr && pExisting == nullptr) {
         if (bMailMode) {
-            m_strSingle.Empty();
+            SetSingleRecipient(CNameCodeString());
             CStringList lines;
             CString help;
             if (ReadLines(GetAppFilePath("Help\\SendMail.txt"), lines))
@@ -289,16 +289,15 @@ void CEditSmsForm::StartEdit(const CObList* pContacts, BOOL bMailMode) {
             m_text.SetWindowText(help);
         } else {
             auto* pPerson = SourceOf(dynamic_cast<_CPerson*>(pSmsDoc->GetCurrentObject()));
-            m_strSingle = pPerson != nullptr
-                              ? CNameCodeString(pPerson->GetName(),
-                                                pPerson->GetInfo().m_personal.mobiles.GetCurrentValue())
-                                    .GetDisplayText()
-                              : CString();
+            SetSingleRecipient(
+                pPerson != nullptr
+                    ? _CSms::MakeRecipient(pPerson->GetName(),
+                                           pPerson->GetInfo().m_personal.mobiles.GetCurrentValue())
+                    : CNameCodeString());
         }
         m_nBatch = 0;
         s_nSmsType = 0;
         static_cast<CComboBox*>(GetDlgItem(IDC_TYPE))->SetCurSel(0);
-        SetDlgItemText(IDC_SINGLE, m_strSingle);
         CheckRadioButton(IDC_RADIO_SINGLE, IDC_RADIO_BATCH, IDC_RADIO_SINGLE);
     }
     const BOOL bSenders = dynamic_cast<CSenderDoc*>(m_pDoc) != nullptr;
@@ -325,8 +324,7 @@ void CEditSmsForm::StartAnswer(const _CSms* pLoad, const CStringArray& names,
     if (pLoad == nullptr) {
         const INT_PTR nCount = std::min(names.GetSize(), codes.GetSize());
         if (nCount == 1) {
-            m_strSingle = CNameCodeString(names[0], codes[0]).GetDisplayText();
-            SetDlgItemText(IDC_SINGLE, m_strSingle);
+            SetSingleRecipient(_CSms::MakeRecipient(names[0], codes[0]));
         } else {
             for (INT_PTR i = 0; i < nCount; ++i)
                 AddRecipient(names[i], codes[i], FALSE);
@@ -645,8 +643,7 @@ BOOL CEditSmsForm::DropRecord(CObject* pRecord, CPoint point, BOOL bAdd, BOOL bT
     m_batchList.SetRedraw(FALSE);
     if (bOnSingle && pPerson != nullptr) {
         _CPerson* pSource = SourceOf(pPerson);
-        m_strSingle = CNameCodeString(pSource->GetName(), PersonNumber(pSource)).GetDisplayText();
-        SetDlgItemText(IDC_SINGLE, m_strSingle);
+        SetSingleRecipient(_CSms::MakeRecipient(pSource->GetName(), PersonNumber(pSource)));
     } else if (pPerson != nullptr) {
         AddPersonRecipient(pPerson, TRUE);
     } else {
@@ -757,8 +754,7 @@ void CEditSmsForm::ShowNameCodeDialog(int nTarget, int nRow, int nFocusField) {
     BOOL bEmpty = FALSE;
     if (nTarget == IDC_SINGLE) {
         GetDlgItemText(IDC_SINGLE, m_strSingle);
-        CNameCodeString party;
-        party.ParseDisplayText(m_strSingle);
+        const CNameCodeString party = SingleRecipient();
         name = party.GetName();
         number = party.GetCode();
         m_pNameCode->m_pPerson = nullptr;
@@ -777,6 +773,20 @@ void CEditSmsForm::ShowNameCodeDialog(int nTarget, int nRow, int nFocusField) {
     m_pNameCode->Show(name, number, TRUE, TRUE, bEmpty);
     if (nFocusField != 0)
         m_pNameCode->FocusField((UINT)nFocusField);
+}
+
+void CEditSmsForm::SetSingleRecipient(const CNameCodeString& party) {
+    m_singleParty = party;
+    m_strSingle = party.GetDisplayText();
+    SetDlgItemText(IDC_SINGLE, m_strSingle);
+}
+
+CNameCodeString CEditSmsForm::SingleRecipient() const {
+    if (!m_singleParty.m_str.IsEmpty() && m_strSingle == m_singleParty.GetDisplayText())
+        return m_singleParty;
+    CNameCodeString typed;
+    typed.ParseDisplayText(m_strSingle);
+    return typed;
 }
 
 void CEditSmsForm::RefreshNameCodeDialog() {
@@ -857,10 +867,7 @@ void CEditSmsForm::OnNameCodeApply() {
     CString name, number;
     m_pNameCode->Show(name, number, FALSE, TRUE, FALSE);
     if (m_nNameCodeTarget == IDC_SINGLE) {
-        m_strSingle = CNameCodeString(name, number).GetDisplayText();
-        if (name.IsEmpty() && number.IsEmpty())
-            m_strSingle.Empty();
-        SetDlgItemText(IDC_SINGLE, m_strSingle);
+        SetSingleRecipient(_CSms::MakeRecipient(name, number));
         return;
     }
     int nRow = m_nNameCodeRow;
@@ -938,8 +945,7 @@ void CEditSmsForm::ExchangeSms(_CSms* pSms, BOOL bStore) {
         pSms->m_strSubject = m_strSubject;
         pSms->m_bBatch = m_nBatch == 1;
         pSms->m_nKind = s_nSmsType;
-        pSms->m_recipient = CNameCodeString();
-        pSms->m_recipient.ParseDisplayText(m_strSingle);
+        pSms->m_recipient = SingleRecipient();
         pSms->m_batchList.RemoveAll();
         for (int i = 0; i < m_batchList.GetItemCount(); ++i)
             pSms->m_batchList.AddTail(
@@ -962,7 +968,8 @@ void CEditSmsForm::ExchangeSms(_CSms* pSms, BOOL bStore) {
         m_strSubject = pSms->m_strSubject;
         m_nBatch = pSms->m_bBatch ? 1 : 0;
         s_nSmsType = pSms->m_nKind == 1 ? 1 : 0;
-        m_strSingle = pSms->m_recipient.GetDisplayText();
+        m_singleParty = pSms->m_recipient;
+        m_strSingle = m_singleParty.GetDisplayText();
         for (POSITION pos = pSms->m_batchList.GetHeadPosition(); pos != nullptr;) {
             CNameCodeString party(pSms->m_batchList.GetNext(pos));
             AddRecipient(party.GetName(), party.GetCode(), TRUE);
@@ -978,6 +985,7 @@ void CEditSmsForm::ExchangeSms(_CSms* pSms, BOOL bStore) {
         m_sender = CNameCodeString();
         m_strSubject.Empty();
         m_nBatch = 0;
+        m_singleParty = CNameCodeString();
         m_strSingle.Empty();
         SetDlgItemText(IDC_DATE, Text(219));
     }

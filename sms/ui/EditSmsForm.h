@@ -187,6 +187,13 @@ protected:
     _CSender* CurrentSender() const;
     void ShowNameCodeDialog(int nTarget, int nRow, int nFocusField);
     void RefreshNameCodeDialog();
+    // The single recipient put into its field by the form (a contact, an answer, the name-code
+    // dialog, a stored message); empty clears the field.
+    void SetSingleRecipient(const CNameCodeString& party);
+    // The recipient the single field names: the one the form put there while its text is
+    // unchanged (so that a contact without a number stays a name without a number), otherwise
+    // the text as typed.
+    CNameCodeString SingleRecipient() const;
 
     void OnSend();
     void OnSavePending();
@@ -266,6 +273,7 @@ protected:
 
     CString m_strText;
     CString m_strSingle;
+    CNameCodeString m_singleParty; // what SetSingleRecipient last put into the field
     CNameCodeString m_sender;
     CString m_strSubject;
     int m_nBatch = -1;

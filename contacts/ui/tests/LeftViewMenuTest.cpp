@@ -389,6 +389,38 @@ TEST_F(LeftViewMenuTest, SendMailUsesTheDefaultAddressOfTheContactOrGroup) {
               opened);
 }
 
+// Mail to a contact or group with no address, and the group mail to a group where nobody has
+// one: each says who has no address; nothing is handed to the mail program.
+TEST_F(LeftViewMenuTest, MailToNobodySaysWhoHasNoAddress) {
+    CSmsDoc doc;
+    doc.GetRootGroup().SetName("家");
+    auto* colleagues = new _CGroup("同事");
+    doc.GetRootGroup().AddSubgroup(colleagues);
+    AddFieldText(*Person(colleagues, "陈静"), PF_MOBILE, "13800138000");
+    Person(colleagues, "王芳");
+    const CString path = Path("colleagues.sms");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    ASSERT_NE(nullptr, view->OpenFile(path, FALSE));
+    Tree().Expand(view->GetFileAt(0)->hItem, TVE_EXPAND);
+    Tree().Expand(Item("同事"), TVE_EXPAND);
+
+    Tree().SetFocus();
+    Tree().SelectItem(Item("陈静"));
+    Run(CLeftView::ID_SEND_MAIL);
+    Tree().SelectItem(Item("同事"));
+    Run(CLeftView::ID_SEND_MAIL);
+    pick = [](HMENU) { return (UINT)CLeftView::ID_GROUP_MAIL; };
+    RightClick(Item("同事"));
+    std::vector<std::string> said;
+    for (const MessageBoxCall& call : shown)
+        said.push_back(call.text.GetString());
+    EXPECT_EQ((std::vector<std::string>{"联系人“陈静”没有个人邮箱，无法发送邮件。",
+                                        "组“同事”没有组邮箱，无法发送邮件。",
+                                        "组“同事”中的联系人都没有个人邮箱，无法群发邮件。"}),
+              said);
+    EXPECT_TRUE(opened.empty()) << opened[0];
+}
+
 TEST_F(LeftViewMenuTest, QuickViewShowsTheSourcesTextAndWhatAVirtualContactIs) {
     CDocument* pDoc = OpenFriendsBook();
     std::vector<std::string> texts;

@@ -16,6 +16,7 @@
 #include "platform/base/tests/TempFolder.h"
 #include "core/FileUtil.h"
 #include "platform/base/Document.h"
+#include "platform/base/OsPath.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/MessageBox.h"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override {
         m_oldOpen = AfxSetShellOpenHook([this](const std::string& target) {
             opened.push_back(target);
-            return true;
+            return desktopOpens;
         });
         m_oldBox = AfxSetMessageBoxHook([this](const MessageBoxCall& c) {
             messages.push_back((LPCTSTR)c.text);
@@ -145,6 +146,7 @@ protected:
     CPagePhotoes page;
     CHostSheet m_sheet;
     std::vector<std::string> opened;
+    bool desktopOpens = true;
     std::vector<std::string> messages;
     int answer = IDYES;
     ShellOpenHook m_oldOpen;
@@ -413,7 +415,7 @@ TEST_F(PhotoPageTest, EditorListsThumbnailsAndWritesTheListBack) {
         click(CDlgEditPhotoes::IDC_RELATIVE);
         d.CheckRadioButton(CDlgEditPhotoes::IDC_ABSOLUTE, CDlgEditPhotoes::IDC_RELATIVE,
                            CDlgEditPhotoes::IDC_RELATIVE);
-        EXPECT_EQ(text(CDlgEditPhotoes::IDC_PATH), ".\\b.png");
+        EXPECT_EQ(text(CDlgEditPhotoes::IDC_PATH), "./b.png");
         select(0);
         EXPECT_EQ(text(CDlgEditPhotoes::IDC_STORED), "a.png");
         EXPECT_TRUE(dlg.IsStoredRelative());
@@ -428,7 +430,7 @@ TEST_F(PhotoPageTest, EditorListsThumbnailsAndWritesTheListBack) {
         d.SetDlgItemText(CDlgEditPhotoes::IDC_PATH, PathOf("sub/c.png"));
         click(CDlgEditPhotoes::IDC_ABSOLUTE);
         click(CDlgEditPhotoes::IDC_RELATIVE);
-        EXPECT_EQ(text(CDlgEditPhotoes::IDC_PATH), ".\\sub\\c.png");
+        EXPECT_EQ(text(CDlgEditPhotoes::IDC_PATH), "./sub/c.png");
         click(CDlgEditPhotoes::IDC_INSERT_AFTER);
         ASSERT_EQ(box.GetCount(), 4);
         EXPECT_EQ(dlg.GetSelected(), 1);
@@ -446,9 +448,9 @@ TEST_F(PhotoPageTest, EditorListsThumbnailsAndWritesTheListBack) {
         click(CDlgEditPhotoes::IDC_ALL_RELATIVE);
         EXPECT_TRUE(d.IsDlgButtonChecked(CDlgEditPhotoes::IDC_RELATIVE));
         EXPECT_FALSE(d.IsDlgButtonChecked(CDlgEditPhotoes::IDC_ABSOLUTE));
-        EXPECT_EQ(text(CDlgEditPhotoes::IDC_PATH), ".\\b.png");
+        EXPECT_EQ(text(CDlgEditPhotoes::IDC_PATH), "./b.png");
         select(2);
-        EXPECT_EQ(text(CDlgEditPhotoes::IDC_STORED), "D:\\elsewhere\\x.jpg");
+        EXPECT_EQ(text(CDlgEditPhotoes::IDC_STORED), "D:/elsewhere/x.jpg");
         d.GetDlgItem(CDlgEditPhotoes::IDC_STORED)->GetWidget()->grab();
         absoluteBlue = d.GetDlgItem(CDlgEditPhotoes::IDC_STORED)
                            ->GetWidget()
@@ -491,18 +493,81 @@ TEST_F(PhotoPageTest, EditorListsThumbnailsAndWritesTheListBack) {
     EXPECT_EQ(page.GetCount(), 3);
 }
 
-TEST_F(PhotoPageTest, OpeningTheFolderOfAMissingPhotoSaysItIsMissing) {
+// 打开文件夹 says why nothing opened: a photo that is gone, or a desktop with no file manager.
+TEST_F(PhotoPageTest, OpeningTheFolderSaysWhyItCannot) {
+    const struct {
+        const char* photo;
+        bool fileManager;
+        std::string said;
+    } rows[] = {
+        {"gone.png", true, "找不到图片文件！"},
+        {"a.png", false,
+         std::string("无法打开文件夹 ") +
+             DisplayPathFromProgramPath(m_dir.str().c_str()).GetString() + "。"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.photo);
+        CStringList photos;
+        photos.AddTail(row.photo);
+        CDlgEditPhotoes dlg(photos, 0, PathOf("book.sms"), &page);
+        OnDialogs({[&](CDialog& d) {
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgEditPhotoes::IDC_OPEN_FOLDER, BN_CLICKED), 0);
+            d.EndDialog(IDCANCEL);
+        }});
+        desktopOpens = row.fileManager;
+        opened.clear();
+        messages.clear();
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(opened.size(), row.fileManager ? 0u : 1u);
+        EXPECT_EQ(messages, std::vector<std::string>{row.said});
+    }
+}
+
+// The editor shows each path as the system writes it ("/" between the names), as the recent
+// files do, and keeps storing the form the book holds.
+TEST_F(PhotoPageTest, TheEditorShowsPathsAsTheSystemWritesThem) {
+    std::filesystem::create_directories(m_dir.path() / "sub");
+    WritePicture(m_dir.str() + "/sub/c.png", QColor(0, 0, 200), 30, 20);
     CStringList photos;
-    photos.AddTail("gone.png");
+    photos.AddTail(ProgramPathFromOsPath(m_dir.str() + "/b.png"));
+    photos.AddTail(".\\sub\\c.png");
     CDlgEditPhotoes dlg(photos, 0, PathOf("book.sms"), &page);
+    std::vector<std::string> stored, edited;
     OnDialogs({[&](CDialog& d) {
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgEditPhotoes::IDC_OPEN_FOLDER, BN_CLICKED), 0);
-        d.EndDialog(IDCANCEL);
+        auto text = [&](UINT id) {
+            CString t;
+            d.GetDlgItemText(id, t);
+            return std::string((LPCTSTR)t);
+        };
+        auto select = [&](int row) {
+            auto& box = dynamic_cast<CDlgEditPhotoes&>(d).GetListBox();
+            box.SetCurSel(row);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgEditPhotoes::IDC_LIST, LBN_SELCHANGE),
+                          (LPARAM)box.m_hWnd);
+        };
+        for (int row : {0, 1}) {
+            select(row);
+            stored.push_back(text(CDlgEditPhotoes::IDC_STORED));
+            edited.push_back(text(CDlgEditPhotoes::IDC_PATH));
+        }
+        // The path shown, modified as it stands, is stored as before.
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgEditPhotoes::IDC_RELATIVE, BN_CLICKED), 0);
+        d.CheckRadioButton(CDlgEditPhotoes::IDC_ABSOLUTE, CDlgEditPhotoes::IDC_RELATIVE,
+                           CDlgEditPhotoes::IDC_RELATIVE);
+        edited.push_back(text(CDlgEditPhotoes::IDC_PATH));
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgEditPhotoes::IDC_MODIFY, BN_CLICKED), 0);
+        d.EndDialog(IDOK);
     }});
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_TRUE(opened.empty());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "找不到图片文件！");
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(stored, (std::vector<std::string>{m_dir.str() + "/b.png", "./sub/c.png"}));
+    EXPECT_EQ(edited, (std::vector<std::string>{m_dir.str() + "/b.png", m_dir.str() + "/sub/c.png",
+                                                "./sub/c.png"}));
+    std::vector<std::string> kept;
+    for (POSITION pos = dlg.GetPhotos().GetHeadPosition(); pos;)
+        kept.push_back((LPCTSTR)dlg.GetPhotos().GetNext(pos));
+    EXPECT_EQ(kept,
+              (std::vector<std::string>{ProgramPathFromOsPath(m_dir.str() + "/b.png").GetString(),
+                                        ".\\sub\\c.png"}));
 }
 
 TEST_F(PhotoPageTest, PageWithItsToolBar) {

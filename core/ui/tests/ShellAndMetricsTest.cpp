@@ -14,18 +14,22 @@
 
 namespace {
 
-class OpenFolderTest : public GuiTest {
+class OpenFolderTest : public ScriptedUserTest {
 protected:
     QTemporaryDir tmp;
     std::vector<std::string> opened;
     bool answer = true;
     void SetUp() override {
+        InstallScriptedUser(IDOK);
         AfxSetShellOpenHook([this](const std::string& url) {
             opened.push_back(url);
             return answer;
         });
     }
-    void TearDown() override { AfxSetShellOpenHook(nullptr); }
+    void TearDown() override {
+        AfxSetShellOpenHook(nullptr);
+        RemoveScriptedUser();
+    }
     // The program path of a name inside the temporary folder.
     CString Path(const QString& name) {
         return ProgramPathFromOsPath((tmp.path() + "/" + name).toStdString());
@@ -63,10 +67,15 @@ TEST_F(OpenFolderTest, OpensTheFolderNeverTheFile) {
     EXPECT_FALSE(OpenContainingFolder(nullptr));
 }
 
-TEST_F(OpenFolderTest, ADesktopThatDoesNotOpenIsAFailure) {
+// A desktop that opens nothing (no file manager) is a failure the user is told of, with the
+// folder's path as the system writes it.
+TEST_F(OpenFolderTest, ADesktopThatDoesNotOpenIsAFailureAndSaysSo) {
     answer = false;
     EXPECT_FALSE(OpenContainingFolder(Path("a.txt")));
     EXPECT_EQ(opened.size(), 1u);
+    ASSERT_EQ(shown.size(), 1u);
+    const CString folder = ProgramPathFromOsPath(tmp.path().toStdString());
+    EXPECT_EQ(shown[0].text, "无法打开文件夹 " + DisplayPathFromProgramPath(folder) + "。");
 }
 
 using ScrollBarSize = GuiTest;

@@ -10,6 +10,7 @@
 #include "contacts/PersonFields.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/Menu.h"
+#include "platform/gui/ShellServices.h"
 #include "platform/gui/ToolTipCtrl.h"
 #include "ui/KovMenu.h"
 
@@ -179,6 +180,34 @@ TEST_F(ECFrameTest, NumbersBeyondAUserAreRefusedInTheAddDialog) {
     EXPECT_TRUE(CECDlgAddContacts::ParseIDs("10000000,10000001;\r\n10000000 x7", ids));
     ASSERT_EQ(3, ids.GetSize());
     EXPECT_EQ(7u, ids[2]);
+}
+
+// Escape pressed in the list of IDs closes 添加好友 and 添加陌生人 as it closes every dialog,
+// without a request.
+TEST_F(ECFrameTest, EscapeInTheIdListClosesTheAddDialogs) {
+    OpenAlice();
+    for (UINT command : {1513u, 1514u}) {
+        SCOPED_TRACE(command);
+        bool asked = false, ended = false;
+        onDialog = [&](CDialog& d) {
+            asked = dynamic_cast<CECDlgAddContacts*>(&d) != nullptr;
+            CWnd* ids = d.GetDlgItem(CECDlgAddContacts::IDC_IDS);
+            ASSERT_NE(nullptr, ids);
+            AfxGotoDlgCtrl(ids);
+            ASSERT_TRUE(WaitFor([ids] { return CWnd::GetFocus() == ids; }));
+            QTest::keyClicks(ids->GetWidget(), "20000002");
+            QTest::keyClick(CWnd::GetFocus()->GetWidget(), Qt::Key_Escape);
+            ended = DialogProbe::Ended(d);
+            if (!ended)
+                d.EndDialog(IDCANCEL);
+        };
+        Command(command);
+        onDialog = nullptr;
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(ended) << "Escape closed the dialog";
+    }
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(Texts().empty());
 }
 
 TEST_F(ECFrameTest, WhileBusyTheWindowTakesNoCommandAndDoesNotClose) {
@@ -491,14 +520,33 @@ TEST_F(ECFrameTest, TheMenusAreDrawnWithTheProgramsCommandPictures) {
     EXPECT_TRUE(contactDrawn);
 }
 
-TEST_F(ECFrameTest, HelpTopicsSaysThatHelpCannotStart) {
+// 帮助 > 帮助主题 finds no help to start; 在线帮助 opens the service's help page with the
+// desktop's browser, and with no browser says so and shows the address, as the main window does.
+TEST_F(ECFrameTest, TheHelpMenuSaysWhatItCannotOpen) {
     OpenAlice();
     CMenu* help = frame->GetMenu()->GetSubMenu(4);
     ASSERT_NE(nullptr, help);
     AfxSendInitMenuPopup(frame, help->GetSafeHmenu(), 4);
     EXPECT_FALSE(help->GetMenuState(57667, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(help->GetMenuState(1531, MF_BYCOMMAND) & MF_GRAYED);
     Command(57667);
     EXPECT_EQ(std::vector<CString>{"无法启动帮助。"}, Texts());
+
+    const CString page = GetServiceUrl("ecard/help/");
+    std::vector<std::string> opened;
+    bool browser = true;
+    ShellOpenHook oldOpen = AfxSetShellOpenHook([&](const std::string& url) {
+        opened.push_back(url);
+        return browser;
+    });
+    shown.clear();
+    Command(1531);
+    EXPECT_EQ(std::vector<std::string>{page.GetString()}, opened);
+    EXPECT_TRUE(Texts().empty());
+    browser = false;
+    Command(1531);
+    AfxSetShellOpenHook(oldOpen);
+    EXPECT_EQ(std::vector<CString>{"无法打开网址 " + page + "。"}, Texts());
 }
 
 TEST_F(ECFrameTest, TheAccountPageSendsItsCommands) {

@@ -89,10 +89,10 @@ TEST_F(ShellServicesTest, OpensLocalDocumentsButNeverPrograms) {
     EXPECT_EQ(2u, opened.size());
 }
 
-// The desktop's own tool answers whether a program takes addresses of a scheme: a program
-// registered for it as the default is found, a scheme nobody registered is not (the opener is
-// then not started, and the click is told it failed).
-TEST_F(ShellServicesTest, TheDesktopIsAskedWhetherAProgramTakesAScheme) {
+// The desktop's own tool answers whether a program takes addresses of a scheme, or shows a
+// folder: a program registered for it as the default is found, a scheme or a folder nobody
+// registered is not (the opener is then not started, and the click is told it failed).
+TEST_F(ShellServicesTest, TheDesktopIsAskedWhetherAProgramTakesASchemeOrAFolder) {
     if (QStandardPaths::findExecutable("xdg-mime").isEmpty())
         FAIL() << "xdg-mime is not installed (scripts/install-deps.sh installs it)";
     QTemporaryDir dir;
@@ -130,6 +130,13 @@ TEST_F(ShellServicesTest, TheDesktopIsAskedWhetherAProgramTakesAScheme) {
     EXPECT_TRUE(AfxHasProgramForScheme("qmtest"));
     EXPECT_FALSE(AfxHasProgramForScheme("qmnone"));
     EXPECT_TRUE(AfxHasProgramForScheme("file"));
+
+    // No file manager, then one registered for folders.
+    EXPECT_FALSE(AfxHasProgramForFolders());
+    write(data + "/applications/qmtest-files.desktop",
+          "[Desktop Entry]\nType=Application\nName=Files\nExec=true %u\n"
+          "MimeType=inode/directory;\n");
+    EXPECT_TRUE(AfxHasProgramForFolders());
 
     for (const SavedEnv& e : saved) {
         if (e.was)

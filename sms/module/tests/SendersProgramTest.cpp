@@ -22,6 +22,7 @@
 #include "sms/ui/DlgSmsBoxInfo.h"
 #include "sms/ui/SmsView.h"
 #include "platform/gui/Menu.h"
+#include "platform/gui/ShellServices.h"
 #include "platform/gui/DocManager.h"
 #include "platform/gui/DocTemplate.h"
 #include "platform/gui/RecentFileList.h"
@@ -38,6 +39,7 @@
 
 #include <QAbstractScrollArea>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -777,6 +779,33 @@ TEST_F(SendersProgramTest, DeletingAnAccountClosesItAndKeepsItsFileUnlessTheUser
 // Answering 是 deletes the account's file from the disk (and from the accounts loaded at start)
 // without asking to save it first; a link is never offered for deletion and stays with its file,
 // and for it 否 keeps the account open.
+// 打开目录 on an account shows its file's folder with the desktop's file manager; with none on
+// the desktop it says so, with the folder, as the help links do for the browser.
+TEST_F(SendersProgramTest, OpeningTheAccountsFolderWithoutAFileManagerSaysSo) {
+    OpenSmsFolder();
+    ASSERT_NE(tree->OpenSenderFile(WriteAccount("甲.sdr", "甲"), FALSE), nullptr);
+    std::vector<std::string> opened;
+    bool fileManager = true;
+    ShellOpenHook oldOpen = AfxSetShellOpenHook([&](const std::string& url) {
+        opened.push_back(url);
+        return fileManager;
+    });
+    shown.clear();
+    EXPECT_EQ(PickFromMenu(tree->GetFileAt(0)->hItem, CGroupTreeView::ID_OPEN_FOLDER) &
+                  (MF_GRAYED | MF_DISABLED),
+              0u);
+    fileManager = false;
+    PickFromMenu(tree->GetFileAt(0)->hItem, CGroupTreeView::ID_OPEN_FOLDER);
+    AfxSetShellOpenHook(oldOpen);
+    const std::string folder = QUrl::fromLocalFile(QString::fromStdString(dir.str()))
+                                   .toString(QUrl::FullyEncoded)
+                                   .toStdString();
+    EXPECT_EQ((std::vector<std::string>{folder, folder}), opened);
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(shown[0].text,
+              "无法打开文件夹 " + DisplayPathFromProgramPath(dir.str().c_str()) + "。");
+}
+
 TEST_F(SendersProgramTest, OnlyAnAccountsPlainFileIsDeletedFromTheDisk) {
     OpenSmsFolder();
     const CString plain = WriteAccount("丙.sdr", "丙");

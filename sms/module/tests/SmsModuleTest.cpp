@@ -9,6 +9,7 @@
 #include "sms/ui/DlgEditSms.h"
 #include "sms/ui/DlgMessageBank.h"
 #include "sms/ui/EditSmsForm.h"
+#include "sms/ui/SmsView.h"
 #include "links/ui/DlgSendSmsProgress.h"
 #include "testsupport/NetTestEnv.h"
 
@@ -147,6 +148,31 @@ protected:
                                   : nullptr;
         return w;
     }
+    // A book whose group 同事 holds the people (a null number: none), opened with the group
+    // expanded, sending through the stand-in with the test's account; group stays null when any
+    // step failed.
+    WalkBook OpenColleagues(const std::vector<std::pair<const char*, const char*>>& people,
+                            _CGroup*& group) {
+        CSmsDoc book;
+        book.GetRootGroup().SetName("我的通讯录");
+        auto* colleagues = new _CGroup("同事");
+        book.GetRootGroup().AddSubgroup(colleagues);
+        for (const auto& [name, mobile] : people) {
+            auto* person = new _CPerson(name);
+            if (mobile != nullptr)
+                person->GetInfo().m_personal.mobiles.AddTail(CXString(CString(mobile)));
+            colleagues->AddContent(person);
+        }
+        group = nullptr;
+        WalkBook w = Open(book);
+        if (w.doc == nullptr || !SetServiceBaseAddress(server.BaseAddress().c_str()))
+            return w;
+        group = dynamic_cast<_CGroup*>(w.doc->GetRootGroup().FindByName("同事", TRUE, FALSE, TRUE));
+        if (group != nullptr)
+            w.tree->GetTreeCtrl().Expand((HTREEITEM)group->GetTreeItem(), TVE_EXPAND);
+        w.app->GetCommHost().SetActiveSender(&account);
+        return w;
+    }
     // 写短信 on the contact in the tree's messages mode: the compose form it opens.
     CEditSmsForm* WriteTo(WalkBook& w, _CPerson* person) {
         w.tree->SetMode(CLeftView::ModeMessages);
@@ -163,6 +189,25 @@ protected:
         form->ScreenToClient(&list);
         DragOnto(w.tree, (HTREEITEM)group->GetTreeItem(), form, list.CenterPoint());
         Pump();
+    }
+    // The contact's box (0 inbox, 1 outbox...) picked in the tree: the message list shown for it.
+    CSmsView* OpenBox(WalkBook& w, _CPerson* person, int nType) {
+        w.tree->ShowPersonBoxes((HTREEITEM)person->GetTreeItem(), TRUE, TRUE);
+        auto* box = static_cast<_CSmsBox*>(person->GetSmsBox().FindSubBoxByType(nType));
+        w.tree->GetTreeCtrl().SelectItem((HTREEITEM)box->GetTreeItem());
+        Pump();
+        auto* view = dynamic_cast<CSplitterView*>(w.frame->GetRightPane()->GetCurrentView());
+        return view != nullptr ? view->GetSmsList() : nullptr;
+    }
+    // The sendsms requests the gateway was sent, by their Phone field.
+    std::vector<std::string> PhonesSent() {
+        std::vector<std::string> phones;
+        for (const auto& r : server.Requests())
+            if (r.page == "ecard/sms/sendsms.asp") {
+                const size_t at = r.body.find("&Phone=") + 7;
+                phones.push_back(r.body.substr(at, r.body.find('&', at) - at));
+            }
+        return phones;
     }
     // A real mouse drag of the tree item onto the point of the form, with Ctrl held.
     void DragOnto(CLeftView* tree, HTREEITEM item, CWnd* target, CPoint targetPoint) {
@@ -257,30 +302,16 @@ TEST_F(SmsProgramWalkTest, ABatchMessageIsWrittenFromTheTreeTheGeneratorAndThePh
 // only the two numbers reach the gateway; the three rows without one say so and are not sent,
 // and the copy left in the outbox holds them, waiting, while the two are filed as sent.
 TEST_F(SmsProgramWalkTest, AGroupSendLeavesTheContactsWithoutANumberUnsentAndSaysSo) {
-    CSmsDoc book;
-    book.GetRootGroup().SetName("我的通讯录");
-    auto* colleagues = new _CGroup("同事");
-    book.GetRootGroup().AddSubgroup(colleagues);
-    const struct {
-        const char* name;
-        const char* mobile;
-    } people[] = {{"安", "13711111111"}, {"白", nullptr}, {"陈", "13733333333"},
-                  {"丁", nullptr},       {"方", nullptr}}; // in the tree's order
-    for (const auto& p : people) {
-        auto* person = new _CPerson(p.name);
-        if (p.mobile != nullptr)
-            person->GetInfo().m_personal.mobiles.AddTail(CXString(CString(p.mobile)));
-        colleagues->AddContent(person);
-    }
-    WalkBook w = Open(book);
-    ASSERT_NE(w.doc, nullptr);
-    auto* group = dynamic_cast<_CGroup*>(w.doc->GetRootGroup().FindByName("同事", TRUE, FALSE, TRUE));
+    _CGroup* group = nullptr;
+    WalkBook w = OpenColleagues({{"安", "13711111111"},
+                                 {"白", nullptr},
+                                 {"陈", "13733333333"},
+                                 {"丁", nullptr},
+                                 {"方", nullptr}},
+                                group); // in the tree's order
     ASSERT_NE(group, nullptr);
-    w.tree->GetTreeCtrl().Expand((HTREEITEM)group->GetTreeItem(), TVE_EXPAND);
     auto* first = dynamic_cast<_CPerson*>(group->FindByName("安", FALSE, TRUE, TRUE));
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(SetServiceBaseAddress(server.BaseAddress().c_str()));
-    w.app->GetCommHost().SetActiveSender(&account);
 
     // 写短信 on 安, the whole group dragged onto the batch list, 群发, a text, 发送.
     CEditSmsForm* form = WriteTo(w, first);
@@ -299,13 +330,7 @@ TEST_F(SmsProgramWalkTest, AGroupSendLeavesTheContactsWithoutANumberUnsentAndSay
     Pump();
 
     // The gateway heard of the two numbers only.
-    std::vector<std::string> phones;
-    for (const auto& r : server.Requests())
-        if (r.page == "ecard/sms/sendsms.asp") {
-            const size_t at = r.body.find("&Phone=") + 7;
-            phones.push_back(r.body.substr(at, r.body.find('&', at) - at));
-        }
-    EXPECT_EQ(phones, (std::vector<std::string>{"13711111111", "13733333333"}));
+    EXPECT_EQ(PhonesSent(), (std::vector<std::string>{"13711111111", "13733333333"}));
 
     // Each row says what became of its recipient; the last one, too, says it was not sent.
     auto* progress = dynamic_cast<CDlgSendSmsProgress*>(w.app->GetCommDevice().GetProgress());
@@ -342,6 +367,69 @@ TEST_F(SmsProgramWalkTest, AGroupSendLeavesTheContactsWithoutANumberUnsentAndSay
     EXPECT_EQ(entries(*first->GetSmsBox(1)), (std::vector<std::string>{"2:白<>丁<>方<>"}));
     EXPECT_EQ(entries(*first->GetSmsBox(2)),
               (std::vector<std::string>{"3:安<13711111111>陈<13733333333>"}));
+    // The outbox lists the copy by the names alone: there is no number to show between brackets.
+    CSmsView* outbox = OpenBox(w, first, 1);
+    ASSERT_NE(outbox, nullptr);
+    ASSERT_EQ(outbox->List().GetItemCount(), 1);
+    EXPECT_EQ(outbox->List().GetItemText(0, _CSms::COLUMN_RECIPIENT), "白,丁,方,共3人");
+    w.app->GetCommHost().SetActiveSender(nullptr);
+    answers = {IDNO};
+    Exit(*w.app);
+}
+
+// A message to a contact without a number, kept as a draft and sent later from the outbox's list,
+// goes as the group send does: the gateway is not asked, and its row says why.
+TEST_F(SmsProgramWalkTest, ADraftToAContactWithoutANumberIsNotHandedToTheGateway) {
+    _CGroup* group = nullptr;
+    WalkBook w = OpenColleagues({{"陈静", nullptr}}, group);
+    ASSERT_NE(group, nullptr);
+    auto* jing = dynamic_cast<_CPerson*>(group->FindByName("陈静", FALSE, TRUE, TRUE));
+    ASSERT_NE(jing, nullptr);
+
+    // 写短信 on 陈静, a text, 存为草稿.
+    CEditSmsForm* form = WriteTo(w, jing);
+    ASSERT_NE(form, nullptr);
+    CString single;
+    form->GetDlgItemText(CEditSmsForm::IDC_SINGLE, single);
+    EXPECT_EQ(single, "陈静");
+    CWnd* text = form->GetDlgItem(CEditSmsForm::IDC_TEXT);
+    text->SetFocus();
+    QTest::keyClicks(text->GetWidget(), "see you");
+    Pump();
+    w.frame->SendMessage(WM_COMMAND, CEditSmsForm::ID_SAVE_DRAFT);
+    Pump();
+    ASSERT_EQ(jing->GetSmsBox(1)->GetSmsCount(), 1);
+
+    // In the outbox's list, picked and sent from the row's menu (发送, "s").
+    CSmsView* outbox = OpenBox(w, jing, 1);
+    ASSERT_NE(outbox, nullptr);
+    ASSERT_EQ(outbox->List().GetItemCount(), 1);
+    EXPECT_EQ(outbox->List().GetItemText(0, _CSms::COLUMN_RECIPIENT), "陈静");
+    CRect row;
+    outbox->List().GetItemRect(0, &row, LVIR_LABEL);
+    const QPoint at(row.CenterPoint().x, row.CenterPoint().y);
+    QTest::mouseClick(outbox->List().GetWidget(), Qt::LeftButton, {}, at);
+    Pump();
+    {
+        auto typing = TypeIntoNextMenu("s");
+        QTest::mouseClick(outbox->List().GetWidget(), Qt::RightButton, {}, at);
+        Pump();
+    }
+    auto* progress = dynamic_cast<CDlgSendSmsProgress*>(w.app->GetCommDevice().GetProgress());
+    ASSERT_NE(progress, nullptr);
+    CListCtrl& rows = progress->GetList();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return rows.GetItemCount() == 1 &&
+                   !rows.GetItemText(0, CDlgSendSmsProgress::COL_NOTE).IsEmpty();
+        },
+        5000));
+    EXPECT_EQ(rows.GetItemText(0, CDlgSendSmsProgress::COL_RECIPIENT), "陈静");
+    EXPECT_EQ(rows.GetItemText(0, CDlgSendSmsProgress::COL_SENT), "0");
+    EXPECT_EQ(rows.GetItemText(0, CDlgSendSmsProgress::COL_NOTE), "没有手机号码，未发送");
+    EXPECT_TRUE(PhonesSent().empty()) << PhonesSent()[0];
+    EXPECT_EQ(jing->GetSmsBox(1)->GetSmsCount(), 1) << "it waits in the outbox";
+    EXPECT_EQ(jing->GetSmsBox(2)->GetSmsCount(), 0);
     w.app->GetCommHost().SetActiveSender(nullptr);
     answers = {IDNO};
     Exit(*w.app);
