@@ -171,7 +171,9 @@ int CEmailBodyPart::GetOutgoingEncoding(const CString& bytes, int nStored, BOOL 
         return ENCODING_QP;
     if (!eightBit)
         return ENCODING_NONE;
-    return b8Bit ? ENCODING_8BIT : ENCODING_QP;
+    if (b8Bit)
+        return ENCODING_8BIT;
+    return ENCODING_QP;
 }
 
 CString CEmailBodyPart::GetOutgoingCharset(const CString& text, const CString& stored) {

@@ -36,7 +36,6 @@ private:
     int m_nVersion = 1;
     CString m_strDescription;
     CString m_strTitle;
-    int m_nDefaultWidth = 150;
     int m_nItemFieldCount = 0;
     CStringList m_itemFields;
     CArray<int, int> m_itemFieldWidths;

@@ -2,7 +2,8 @@
 # Builds every fuzz target with clang, in a folder of its own that holds nothing else, and runs
 # each one for a few seconds from its seed corpus (copied, so that the seeds stay as they are): a
 # target that no longer builds or links, or that fails on a seed, fails here. A fuzz target that
-# has no corpus in the table below fails too, so that every target is run.
+# has no corpus in the table below fails too, so that every target is run. A compiler warning
+# fails the build, as it does in the test build of `make test`.
 #   FUZZ_BUILD_DIR (build-fuzz), FUZZ_SECONDS (5 a target), JOBS (8)
 set -e
 cd "$(dirname "$0")/.."
@@ -37,7 +38,7 @@ notebook_fuzz notes/fuzz/corpus-notebook
 info_fuzz res/app/info
 "
 
-CXX=clang++ CC=clang cmake -S . -B "$DIR" -G Ninja -DQUILLMAR_FUZZ=ON >/dev/null
+CXX=clang++ CC=clang cmake -S . -B "$DIR" -G Ninja -DQUILLMAR_FUZZ=ON -DQUILLMAR_WERROR=ON >/dev/null
 targets=$(ninja -C "$DIR" -t targets all | sed -n 's/^\([a-z0-9_]*_fuzz\): phony$/\1/p' | grep -v '^cmake_' | sort -u)
 for t in $targets; do
     if ! echo "$CORPORA" | grep -q "^$t "; then

@@ -228,10 +228,12 @@ TEST(KeptDetails, PackingKeepsWhatASaveWrites) {
         p.GetInfo().m_home.strCustom = CString('h', length / 2); // stored before the name
         const Bytes expected = smstest::Store(p);
         const BOOL bPacked = p.PackDetails();
-        if (length <= 0xFF)
+        if (length <= 0xFF) {
             EXPECT_TRUE(bPacked);
-        if (length >= 0xFFFE)
+        }
+        if (length >= 0xFFFE) {
             EXPECT_FALSE(bPacked);
+        }
         EXPECT_EQ(smstest::Store(p), expected);
 
         _CPerson next("李四"), fresh("李四");

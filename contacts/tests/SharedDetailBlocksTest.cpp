@@ -194,8 +194,9 @@ TEST_F(SharedDetailBlocksTest, ContactsOutliveTheBookTheyCameFrom) {
             ExpectStoredAsBefore(a->GetRootGroup(), stored);
             const CString pathC = PathOf("c.sms");
             ASSERT_TRUE(a->OnSaveDocument(pathC));
-            if (c.way == COPY) // nothing left A: it saves back as it was read
+            if (c.way == COPY) { // nothing left A: it saves back as it was read
                 EXPECT_EQ(contacts_test::ReadBytes(pathC), contacts_test::ReadBytes(pathA));
+            }
         }
     }
     // With every book closed, no block is left but the one this thread is filling.

@@ -53,10 +53,6 @@ const SGroupCommand kGroupCommands[] = {
 const UINT kLegendIds[4] = {1155, 1156, 1157, 1158};
 const int kLegendStates[4] = {1, 2, 3, 0};
 
-COLORREF ArgbToColorRef(DWORD argb) {
-    return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-}
-
 // The contacts of a group and its sub-groups, depth first.
 template <class F>
 void ForEachContact(CObject* pObject, F f) {
@@ -344,8 +340,8 @@ BOOL CECDlgModifyAccess::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CECDlgModifyAccess::MarkObject(CObject* pObject) {
     ForEachContact(pObject, [this](CECContact* pContact) {
-        pContact->UpdateStatus(m_tree.IsChosen(pContact) ? CECContact::STATUS_ACCESS_PENDING : 0,
-                               CECContact::STATUS_ACCESS_PENDING);
+        const DWORD pending = CECContact::STATUS_ACCESS_PENDING;
+        pContact->UpdateStatus(m_tree.IsChosen(pContact) ? pending : 0, pending);
     });
 }
 
@@ -703,7 +699,7 @@ void CViewECContactAccessList::OnDblClk(NMHDR*, LRESULT* pResult) {
         SendMessage(WM_COMMAND, 1521, 0);
 }
 
-void CViewECContactAccessList::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+void CViewECContactAccessList::OnKeyDown(UINT nChar, UINT, UINT) {
     CListCtrl& list = GetListCtrl();
     if (nChar == VK_RETURN && list.GetSelectedCount() > 0) {
         SendMessage(WM_COMMAND, 1521, 0);

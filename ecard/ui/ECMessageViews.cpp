@@ -138,7 +138,8 @@ BOOL CDlgEditECMessage::BuildMessage() {
         m_pSms = new _CSms("");
     m_pSms->m_bBatch = FALSE;
     m_pSms->m_nSize = text.GetLength();
-    m_pSms->SetFlags((m_bToMailbox ? FLAG_TO_MAILBOX : 0) | (m_bCopyToMe ? FLAG_COPY_TO_ME : 0));
+    m_pSms->SetFlags((m_bToMailbox ? (DWORD)FLAG_TO_MAILBOX : 0) |
+                     (m_bCopyToMe ? (DWORD)FLAG_COPY_TO_ME : 0));
     m_pSms->m_batchList.RemoveAll();
     m_pSms->m_strContent = text;
     m_pSms->m_nKind = _CSms::KIND_NOTE;

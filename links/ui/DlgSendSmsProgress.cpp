@@ -188,7 +188,7 @@ void CDlgSendSmsProgress::FitColumnsToHeaders() {
     // Each column as wide as its title; the note, the last, takes the rest of the list.
     for (int i = 0; i < kColumnCount; ++i)
         m_list.SetColumnWidth(i, LVSCW_AUTOSIZE_USEHEADER);
-    m_nNoteWidth = m_list.GetStringWidth(Res(IDS_COLUMN_FIRST + COL_NOTE)) + kCellRoom;
+    m_nNoteWidth = m_list.GetStringWidth(Res(IDS_COLUMN_FIRST + (int)COL_NOTE)) + kCellRoom;
 }
 
 void CDlgSendSmsProgress::SetCell(int row, int col, const CString& text) {

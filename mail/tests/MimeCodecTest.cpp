@@ -187,8 +187,9 @@ TEST(MimeCodec, HeaderWordsAreLabelledAndSplitOnWholeCharacters) {
                 // A piece never ends inside a double-byte character.
                 const std::string bytes = S(piece);
                 for (size_t i = 0; i < bytes.size(); ++i)
-                    if (static_cast<unsigned char>(bytes[i]) >= 0x81 && bytes[i] != '\x80')
+                    if (static_cast<unsigned char>(bytes[i]) >= 0x81 && bytes[i] != '\x80') {
                         ASSERT_LT(++i, bytes.size()) << "split inside a character";
+                    }
                 decoded += bytes;
                 pos = end + 1;
             } while (pos < words.size());

@@ -330,8 +330,9 @@ TEST_P(SmtpRealPeerTest, ATodaysReaderTakesBackEveryCharacter) {
             };
             for (const std::string& line : lines)
                 EXPECT_NE(std::string::npos, read.find(line)) << line << "in\n" << read;
-            if (n == taken + 2)
+            if (n == taken + 2) {
                 EXPECT_NE(std::string::npos, read.find("filename " + fileName + "\n")) << read;
+            }
             EXPECT_EQ(std::string::npos, read.find("header Bcc")) << read;
             const size_t longest = read.find("longest-header-line ");
             ASSERT_NE(std::string::npos, longest);

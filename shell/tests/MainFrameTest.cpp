@@ -180,7 +180,7 @@ protected:
     static std::vector<std::string> RecentItems(CMainFrame* frame) {
         std::vector<std::string> items;
         CMenu* file = frame->GetMenu()->GetSubMenu(0);
-        for (int i = 0; i < file->GetMenuItemCount(); ++i) {
+        for (int i = 0; i < (int)file->GetMenuItemCount(); ++i) {
             UINT id = file->GetMenuItemID(i);
             bool recent = false;
             for (UINT first : {(UINT)ID_FILE_MRU_FIRST, (UINT)ID_RECENT_SENDER_FIRST,

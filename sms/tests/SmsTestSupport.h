@@ -2,6 +2,7 @@
 // small helpers the record tests share.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -54,8 +55,11 @@ inline Bytes Dword(DWORD v) {
 
 // A string of at most 254 bytes: its one-byte length, then the bytes.
 inline Bytes Str(const std::string& s) {
-    Bytes out{static_cast<unsigned char>(s.size())};
-    out.insert(out.end(), s.begin(), s.end());
+    // Sized at once: a one-byte vector grown by insert draws a false out-of-bounds warning from
+    // an optimising g++ 12.
+    Bytes out(1 + s.size());
+    out[0] = static_cast<unsigned char>(s.size());
+    std::copy(s.begin(), s.end(), out.begin() + 1);
     return out;
 }
 

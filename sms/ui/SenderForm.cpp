@@ -231,8 +231,8 @@ void CPageSenderAccount::OnManage() {
         return;
     CMenu* pAccount = menu.GetSubMenu(0);
     CMenu* pPopup = nullptr;
-    for (int i = 0; pAccount != nullptr && pPopup == nullptr && i < pAccount->GetMenuItemCount();
-         ++i)
+    for (int i = 0;
+         pAccount != nullptr && pPopup == nullptr && i < (int)pAccount->GetMenuItemCount(); ++i)
         pPopup = pAccount->GetSubMenu(i);
     CWnd* pButton = GetDlgItem(IDC_MANAGE);
     if (pPopup == nullptr || pButton == nullptr)

@@ -18,6 +18,9 @@ int main() {
             const char c = letters[lead * 256 + trail];
             if (c == '"' || c == '\\' || c < 0x20 || c > 0x7E)
                 return 1; // the table holds letters, "?" and "-" only
+            // "?" goes out escaped, so that no run of them reads as a trigraph ("??-" is "~").
+            if (c == '?')
+                std::putchar('\\');
             std::putchar(c);
         }
         std::printf("\"\n");

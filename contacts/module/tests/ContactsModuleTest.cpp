@@ -1134,10 +1134,12 @@ TEST_F(ContactsWalkTest, AUserMakesABookFromTheMenusAndFindsItAgainAfterReopenin
     // Nothing of the closed book stays on screen.
     frame->SaveScreenshot(ScreenPath("contacts-walk-closed").c_str());
     CView* shownView = frame->GetRightPane()->GetCurrentView();
-    if (auto* closedForm = dynamic_cast<CFormNamebook*>(shownView))
+    if (auto* closedForm = dynamic_cast<CFormNamebook*>(shownView)) {
         EXPECT_EQ(closedForm->GetPerson(), nullptr);
-    if (auto* closedList = dynamic_cast<CViewPersonList*>(shownView))
+    }
+    if (auto* closedList = dynamic_cast<CViewPersonList*>(shownView)) {
         EXPECT_EQ(closedList->GetListCtrl().GetItemCount(), 0);
+    }
 
     // 文件 > 打开 the same file: the contact with its fields.
     AnswerFile(path);

@@ -113,8 +113,9 @@ TEST(DocumentDoors, RefuseFoldersPipesAndDevicesAtOnce) {
             auto took = std::chrono::steady_clock::now() - start;
             EXPECT_EQ(before, rescued.load()) << door.name << " waited on the " << kind;
             EXPECT_LT(took, std::chrono::seconds(1)) << door.name << ": " << kind;
-            if (door.showsMessage)
+            if (door.showsMessage) {
                 EXPECT_EQ(1u, g_messages.size()) << door.name << ": " << kind;
+            }
         }
     }
     done = true;

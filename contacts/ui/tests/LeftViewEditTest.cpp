@@ -651,7 +651,7 @@ TEST_F(LeftViewEditTest, AnAltDropOntoAContactOfAnotherBookChangesOnlyTheDragged
         tree.Tick(tree.GetPersonRoot(), FALSE);
         tree.Tick(tree.FindItem(1, 128), TRUE); // the mobile number
         dlg->CheckRadioButton(CDlgModifyPerson::IDC_ADD, CDlgModifyPerson::IDC_ADD + 2,
-                              CDlgModifyPerson::IDC_ADD + _CPerson::MODE_REPLACE - 1);
+                              CDlgModifyPerson::IDC_ADD + (int)_CPerson::MODE_REPLACE - 1);
         dlg->SendMessage(WM_COMMAND, IDOK, 0);
     };
     HTREEITEM hFang = ItemOf(fang), hXiaoming = ItemOf(xiaoming);

@@ -494,9 +494,10 @@ TEST_F(PersonPageTest, TabAndShiftTabWalkThePageShowingTheFocusAndPassTheDerived
         QImage without = next ? next->GetWidget()->grab().toImage() : QImage();
         press(Qt::NoModifier);
         forward.push_back(focusId());
-        if (next && next->GetDlgCtrlID() == forward.back())
+        if (next && next->GetDlgCtrlID() == forward.back()) {
             EXPECT_NE(without, next->GetWidget()->grab().toImage())
                 << forward.back() << " shows no focus";
+        }
     }
     for (int id : {(int)CPagePerson::IDC_BIRTHDAY_BUTTON, (int)CPagePerson::IDC_PAGER,
                    (int)CPagePerson::IDC_MOBILES_BUTTON})

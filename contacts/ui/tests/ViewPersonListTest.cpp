@@ -164,8 +164,9 @@ protected:
         HDITEM item{};
         item.mask = HDI_FORMAT | HDI_IMAGE;
         List().GetHeaderCtrl()->GetItem(col, &item);
-        if (item.fmt & HDF_IMAGE)
+        if (item.fmt & HDF_IMAGE) {
             EXPECT_TRUE(item.fmt & HDF_BITMAP_ON_RIGHT) << "the arrow goes at the right edge";
+        }
         return HeaderArrowDirection(*List().GetHeaderCtrl(), col);
     }
     // A header click as the list reports it to its parent, which hands it back to the view.

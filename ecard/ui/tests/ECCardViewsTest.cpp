@@ -114,8 +114,9 @@ TEST_F(ECCardViewsTest, AGroupShowsItsContactsInTheListsOwnColumns) {
     EXPECT_EQ(46, sharedWidths.GetSize());
     EXPECT_EQ(55, sharedWidths[PF_MOBILE]);
     for (int i = 0; i < 46; ++i)
-        if (i != PF_MOBILE)
+        if (i != PF_MOBILE) {
             EXPECT_EQ(-1, sharedWidths[i]) << i;
+        }
     CViewPersonList::SetSharedColumnSettings(nullptr, nullptr);
 }
 

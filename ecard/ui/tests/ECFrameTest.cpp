@@ -107,8 +107,9 @@ TEST_F(ECFrameTest, AnotherUsersWindowOpensClearOfTheOpenOnes) {
     for (size_t i = 0; i < rects.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(work.PtInRect(rects[i].TopLeft())) << "on the screen";
-        if (rects[i].Height() <= work.Height())
+        if (rects[i].Height() <= work.Height()) {
             EXPECT_LE(rects[i].bottom, work.bottom) << "wholly, where it fits";
+        }
         if (i == 0)
             continue;
         EXPECT_EQ(rects[0].Size(), rects[i].Size());

@@ -280,7 +280,7 @@ TEST_F(MailWalkTest, AQuotedNameWithACommaStaysOneRecipientAndAPieceWithoutAnAdd
         return static_cast<unsigned char>(c) >= 0x80;
     })) << head;
     const std::string read = ReadBack(1, "read_mail_modern.py");
-    for (const std::string line :
+    for (const std::string& line :
          {std::string("defects 0\n"),
           "address To " + GbkToUtf8(std::string_view("王, 喆")) + " <wz@example.com>\n",
           "address To " + GbkToUtf8(std::string_view("镕")) + " <r@example.com>\n"})

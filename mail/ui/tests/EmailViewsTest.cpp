@@ -124,7 +124,7 @@ TEST_F(EmailViewsTest, RowsShowTheirStatePicturesAndAHeaderClickSortsBothWays) {
     Mail(0, "draft", 5, 0, 3);
     Mail(1, "waiting", 2, CMessageBase::FLAG_UNREAD, 1);
     Mail(2, "sent", 9);
-    Mail(3, "unread", 1, CMessageBase::FLAG_UNREAD | CEmailListView::FLAG_JUNK);
+    Mail(3, "unread", 1, CMessageBase::FLAG_UNREAD | (DWORD)CEmailListView::FLAG_JUNK);
     CEmailMessage* read = Mail(3, "read", 7);
     read->AddAttachment(P("att.txt"));
     for (int kind : {1, 2}) {
@@ -218,7 +218,7 @@ TEST_F(EmailViewsTest, EveryColumnSortsBothWaysAndEqualRowsKeepTheirListedOrder)
     CEmailMessage* rows[5];
     rows[4] = Mail(3, "乙", 3, CMessageBase::FLAG_UNREAD, 1, text3k.c_str());
     rows[3] = Mail(3, "甲", 1, 0, 3);
-    rows[2] = Mail(3, "乙", 3, CMessageBase::FLAG_UNREAD | CEmailListView::FLAG_JUNK, 1,
+    rows[2] = Mail(3, "乙", 3, CMessageBase::FLAG_UNREAD | (DWORD)CEmailListView::FLAG_JUNK, 1,
                    text3k.c_str());
     rows[1] = Mail(0, "丙", 2, 0, 0, text9k.c_str()); // written mails show their recipient, 李四
     rows[0] = Mail(0, "甲", 1, CEmailListView::FLAG_JUNK, 3);
@@ -289,8 +289,9 @@ TEST_F(EmailViewsTest, ALargeBoxSortsByEveryColumnAsTheValuesCompareOneByOne) {
         CEmailMessage* m = Mail(i % 4 == 0 ? 0 : 3, subject, 1 + (i * 13) % 28, flags, i % 3,
                                 std::string((size_t)((i * 37) % 5) * 1500, 'x').c_str());
         m->m_sender.m_strName = kNames[(i * 11) % 6];
-        if (m->GetState() == 0)
+        if (m->GetState() == 0) {
             ASSERT_TRUE(account->MoveMessage(m, &Box(0)));
+        }
     }
     Show(Box(0));
     ASSERT_EQ(kMails, L().GetItemCount());
@@ -481,8 +482,9 @@ TEST_F(EmailViewsTest, DeletingMailsKeepsTheOthersListed) {
             ASSERT_NE(nullptr, list->GetMessageAt(i)) << "row " << i << " shows no mail";
         EXPECT_EQ(c.left, Subjects());
         EXPECT_EQ(static_cast<int>(c.left.size()), Box(1).GetMessageCount());
-        if (c.command == CMsgListView::ID_DELETE)
+        if (c.command == CMsgListView::ID_DELETE) {
             EXPECT_EQ(static_cast<int>(c.deleted.size()), Box(3).GetMessageCount());
+        }
     }
 }
 
@@ -561,8 +563,9 @@ TEST(ListMenus, PermanentDeleteHasAnAccessKeyOfItsOwn) {
         for (UINT i = 0; i < popup->GetMenuItemCount(); ++i) {
             CString other;
             popup->GetMenuString(i, other, MF_BYPOSITION);
-            if (popup->GetMenuItemID((int)i) != 310)
+            if (popup->GetMenuItemID((int)i) != 310) {
                 EXPECT_NE(key, keyOf(other)) << (LPCTSTR)other;
+            }
         }
     }
 }

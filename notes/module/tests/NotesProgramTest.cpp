@@ -1734,8 +1734,9 @@ TEST_F(NotesProgramTest, TheFontBoxDropsWithItsMarksAndTheSizeListFollowsTheFace
         ASSERT_NE(item, nullptr) << i;
         EXPECT_EQ(text.Find(item->face), 0) << i;
     }
-    if (chinese >= 0)
+    if (chinese >= 0) {
         EXPECT_GE(bar.m_fontBox.FindStringExact(-1, cjk + " (西方)"), 0);
+    }
 
     // Dropped with the keyboard, the list draws each outline face's mark at its left edge.
     o.editor->GetRichEditCtrl().SetSel(0, 3);
@@ -1839,8 +1840,9 @@ TEST_F(NotesProgramTest, ComingBackFromAnotherFolderShowsNothingOfIt) {
         ASSERT_NE(tree, nullptr);
         EXPECT_NE(pane->GetCurrentWnd(), infoList) << withBook;
         EXPECT_NE(tree->GetCurrentItem(), nullptr) << withBook;
-        if (!withBook)
+        if (!withBook) {
             EXPECT_EQ(pane->GetCurrentWnd(), pane->GetView(1, CRightPaneFrame::KindFixed));
+        }
         CString title;
         frame->GetWindowText(title);
         EXPECT_EQ(title.Find("信息大全"), -1) << (LPCTSTR)title;
@@ -2556,7 +2558,7 @@ TEST_F(NotesProgramTest, ARightClickOnAGroupThatTheUserStaysAwayFromShowsNoMenu)
     });
     Type(o.editor, "abc");
     struct Step {
-        UINT answer;
+        int answer;
         int menus;
         HTREEITEM selected;
     };

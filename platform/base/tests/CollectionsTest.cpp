@@ -636,8 +636,9 @@ void CheckEveryEntryKept(const std::vector<KEY>& keys, BOOL grow) {
         map.GetNextAssoc(pos, key, value);
         ASSERT_TRUE(value >= 0 && value < count) << value;
         ++visits[value];
-        if (value % 3 == 0)
+        if (value % 3 == 0) {
             EXPECT_TRUE(map.RemoveKey(key)) << value;
+        }
     }
     EXPECT_EQ(steps, count);
     EXPECT_EQ(std::count(visits.begin(), visits.end(), 1), count) << "each entry visited once";
@@ -647,8 +648,9 @@ void CheckEveryEntryKept(const std::vector<KEY>& keys, BOOL grow) {
     for (int i = 0; i < count; ++i) {
         int value = -1;
         EXPECT_EQ(map.Lookup(keys[i], value), i % 3 != 0) << i;
-        if (i % 3 != 0)
+        if (i % 3 != 0) {
             EXPECT_EQ(value, i);
+        }
         EXPECT_EQ(map.RemoveKey(keys[i]), i % 3 != 0) << i;
     }
     EXPECT_TRUE(map.IsEmpty());

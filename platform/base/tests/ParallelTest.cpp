@@ -42,8 +42,9 @@ TEST(ParallelFor, WorksOnEveryItemOnceInRangesOfTheLeastLengthAtMostOnePerCore) 
         }
         for (const auto& r : ranges)
             EXPECT_GE(r.second - r.first, c.minPerPart);
-        if (cores > 1)
+        if (cores > 1) {
             EXPECT_GT(ranges.size(), 1u);
+        }
     }
 }
 

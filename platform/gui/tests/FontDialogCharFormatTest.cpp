@@ -144,12 +144,15 @@ TEST_F(FontDialogCharFormatTest, OnlyWhatTheUserChangedComesBack) {
         EXPECT_EQ(out.cbSize, sizeof out);
         EXPECT_EQ(out.dwMask, c.mask);
         EXPECT_EQ(out.dwEffects, c.effects);
-        if (out.dwMask & CFM_SIZE)
+        if (out.dwMask & CFM_SIZE) {
             EXPECT_EQ(out.yHeight, c.twips);
-        if (out.dwMask & CFM_FACE)
+        }
+        if (out.dwMask & CFM_FACE) {
             EXPECT_STREQ(out.szFaceName, c.face);
-        if ((out.dwMask & CFM_COLOR) && !(out.dwEffects & CFE_AUTOCOLOR))
+        }
+        if ((out.dwMask & CFM_COLOR) && !(out.dwEffects & CFE_AUTOCOLOR)) {
             EXPECT_EQ(out.crTextColor, c.selection.crTextColor);
+        }
     }
 }
 
@@ -383,8 +386,9 @@ TEST_F(FontDialogCharFormatTest, TheDesktopsDialogShowsTheFaceAndStyleOfTheText)
                             saw));
         ASSERT_TRUE(saw);
         EXPECT_EQ(shown.face.toStdString(), c.face.toStdString());
-        if (!c.face.isEmpty())
+        if (!c.face.isEmpty()) {
             EXPECT_EQ(shown.listed.toStdString(), c.face.toStdString()) << "the list shows it too";
+        }
         if (c.blankStyle) {
             EXPECT_EQ(shown.style.toStdString(), "");
         } else {

@@ -437,7 +437,7 @@ public:
             commands.push_back(nID);
             return TRUE;
         }
-        if (nCode == CN_UPDATE_COMMAND_UI && pExtra && nID == enabled) {
+        if (nCode == (int)CN_UPDATE_COMMAND_UI && pExtra && nID == enabled) {
             static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
             return TRUE;
         }
@@ -530,8 +530,9 @@ TEST_F(MenuTest, AMenuOpenedFromTheKeyboardShowsItsFirstItemAndIsWorkedThere) {
         Pump();
         ASSERT_EQ(3, popup->actions().size());
         EXPECT_EQ(c.current, popup->actions().indexOf(popup->activeAction()));
-        if (c.command)
+        if (c.command) {
             EXPECT_TRUE(frame.LastDrawnSelected(c.command)) << "it shows as the current one";
+        }
 
         QTest::keyClick(popup, Qt::Key_Return);
         if (QApplication::activePopupWidget() == popup)

@@ -947,8 +947,9 @@ TEST_F(RichEditTest, AReadWithProgressIsToldAndCanBeStopped) {
                 EXPECT_LT(done, progress.told[i - 1].first + 2 * 2048);
             }
         }
-        if (!stopped || c.stopAt == last)
+        if (!stopped || c.stopAt == last) {
             EXPECT_EQ(progress.told.back(), std::make_pair(paragraphs, paragraphs));
+        }
         EXPECT_EQ(progress.shownMeanwhile, oldText) << "the old content shows while it is read";
         EXPECT_EQ(edit.GetStyle() & ES_READONLY, c.readOnly ? (DWORD)ES_READONLY : 0u);
         if (stopped) {

@@ -2268,7 +2268,7 @@ TEST_F(SenderFormTest, TheManageButtonOffersTheGatewayCommandsForTheAccount) {
     std::vector<UINT> offered;
     PopupMenuHook old = AfxSetPopupMenuHook([&](HMENU hMenu, CWnd*, POINT, UINT) -> UINT {
         CMenu* m = CMenu::FromHandle(hMenu);
-        for (int i = 0; i < m->GetMenuItemCount(); ++i)
+        for (int i = 0; i < (int)m->GetMenuItemCount(); ++i)
             if (m->GetMenuItemID(i) != 0)
                 offered.push_back(m->GetMenuItemID(i));
         return CSendersView::ID_GATEWAY_BALANCE;

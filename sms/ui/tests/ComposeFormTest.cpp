@@ -543,14 +543,16 @@ TEST_F(ComposeFormTest, AFileThatCannotBeOpenedOrReadIsReportedAndTheListStaysAs
                 user.emplace();
             form->SendMessage(WM_COMMAND, CEditSmsForm::ID_IMPORT_RECIPIENTS);
         }
-        if (release)
+        if (release) {
             EXPECT_FALSE(release->Finish()) << "the import waited for someone to write to the pipe";
+        }
         CEditSmsForm::RecipientFileMaker() = nullptr;
         ASSERT_EQ(1u, shown.size());
         EXPECT_EQ(0, shown[0].text.Find(c.reason)) << shown[0].text.GetString();
         EXPECT_NE(-1, shown[0].text.Find(c.why)) << shown[0].text.GetString();
-        if (c.pipe)
+        if (c.pipe) {
             EXPECT_EQ(-1, shown[0].text.Find("拒绝访问")) << shown[0].text.GetString();
+        }
         EXPECT_NE(-1, shown[0].text.Find("收信人列表没有改变")) << shown[0].text.GetString();
         EXPECT_NE(-1, shown[0].text.Find(path.c_str())) << shown[0].text.GetString();
         ASSERT_EQ(1, form->GetRowCount());
