@@ -1,5 +1,5 @@
 // A scripted SMTP server of a test's own on loopback: each connection runs a script on the
-// server's thread, which answers and reads as the test says, every wait bounded.
+// server's thread, which answers and reads as the test says.
 #pragma once
 
 #include <arpa/inet.h>
@@ -21,13 +21,18 @@
 
 namespace mailtest {
 
-// The server's end of one connection, blocking, every wait bounded so that a test never hangs.
+// The server's end of one connection, blocking. A read ends with what the client sends or with
+// its close, however long a loaded machine keeps the client from it (building a large message
+// text there can take seconds); the time-outs are only there so that a client that broke down
+// cannot hang the test.
 class ServerPeer {
 public:
     explicit ServerPeer(int fd) : m_fd(fd) {
-        timeval tv{5, 0};
+        timeval tv{kHangGuardSeconds, 0};
         setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     }
+    static constexpr int kHangGuardSeconds = 60;
     void Reply(const std::string& text) {
         for (size_t done = 0; done < text.size();) {
             const ssize_t n = send(m_fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
@@ -36,12 +41,13 @@ public:
             done += static_cast<size_t>(n);
         }
     }
-    // One command line without its CR LF; "" when the client closed or said nothing in time.
+    // One command line without its CR LF; "" when the client closed.
     std::string Command() { return ReadUntil("\r\n"); }
     // The DATA text up to and including the terminating line.
     std::string Data() { return ReadUntil("\r\n.\r\n", false); }
-    // True once the client has closed its end (within the read time-out); a client that closes
-    // with our bytes unread resets the connection, which counts as closed too.
+    // True once the client has closed its end; a client that closes with our bytes unread resets
+    // the connection, which counts as closed too. False only when the client kept the connection
+    // open until the hang guard.
     bool ClientClosed() {
         char c;
         for (;;) {

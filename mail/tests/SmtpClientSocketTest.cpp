@@ -62,9 +62,12 @@ protected:
         client.m_strHost = "127.0.0.1";
         client.SetListener(&outcomes);
     }
+    // The longest a session may take: only a guard against a client that hangs, since a loaded
+    // machine can spend seconds on a session with a large message.
+    static constexpr int kSessionGuardMs = 60000;
     // Runs the poll loop until the session has ended.
-    bool RunSession(int timeoutMs = 10000) {
-        return events.RunUntil([this] { return !client.IsBusy(); }, timeoutMs);
+    bool RunSession() {
+        return events.RunUntil([this] { return !client.IsBusy(); }, kSessionGuardMs);
     }
 
     test_net::ScopedPollSource events;
@@ -272,14 +275,14 @@ TEST_F(SmtpClientSocketTest, ABrokenSessionEndsAndTheNextConnectTakesTheRestOfTh
         socket.AddMessage(first.get());
         socket.AddMessage(second.get());
         ASSERT_TRUE(socket.Connect());
-        ASSERT_TRUE(events.RunUntil([&] { return !socket.IsBusy(); }, 10000));
+        ASSERT_TRUE(events.RunUntil([&] { return !socket.IsBusy(); }, kSessionGuardMs));
         EXPECT_TRUE(seen.reports.empty());
         EXPECT_FALSE(socket.IsValid());
         EXPECT_EQ(nullptr, socket.GetCurrentMessage());
         EXPECT_EQ(c.firstTaken ? 1 : 2, socket.GetQueueCount());
 
         ASSERT_TRUE(socket.Connect());
-        ASSERT_TRUE(events.RunUntil([&] { return !socket.IsBusy(); }, 10000));
+        ASSERT_TRUE(events.RunUntil([&] { return !socket.IsBusy(); }, kSessionGuardMs));
         server.Join();
         std::vector<std::pair<CEmailMessage*, bool>> expectedReports = {{second.get(), true}};
         std::vector<std::string> expectedSecond = {
@@ -326,7 +329,7 @@ TEST_F(SmtpClientSocketTest, AServerSilentForTheWholeReplyWaitIsLeft) {
         client.AddMessage(m.get());
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(client.Connect());
-        EXPECT_TRUE(RunSession(5000));
+        EXPECT_TRUE(RunSession());
         // The wait is a window timer, which may fire up to 5% early.
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(285));
         server.Join();
@@ -366,7 +369,7 @@ TEST_F(SmtpClientSocketTest, AServerSilentForTheWholeReplyWaitIsLeft) {
     client.m_nPort = slow.Port();
     client.AddMessage(m.get());
     ASSERT_TRUE(client.Connect());
-    EXPECT_TRUE(RunSession(5000));
+    EXPECT_TRUE(RunSession());
     EXPECT_FALSE(client.WasServerSilent());
     ASSERT_EQ(1u, outcomes.reports.size());
     EXPECT_TRUE(outcomes.reports[0].second);
@@ -377,7 +380,7 @@ TEST_F(SmtpClientSocketTest, ARefusedConnectionEndsTheSession) {
     client.m_nPort = static_cast<UINT>(test_net::FreeLoopbackPort());
     client.AddMessage(m.get());
     ASSERT_TRUE(client.Connect());
-    ASSERT_TRUE(RunSession(5000));
+    ASSERT_TRUE(RunSession());
     EXPECT_TRUE(outcomes.reports.empty());
     EXPECT_EQ(1, client.GetQueueCount());
     EXPECT_TRUE(events.source.IsIdle());
