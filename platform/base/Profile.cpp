@@ -173,7 +173,14 @@ bool ParseHexBytes(const std::string& text, std::string& data) {
 }
 
 std::string ValueLine(const Value& v) {
-    std::string line = v.name.empty() ? "@=" : "\"" + Encode(v.name) + "\"=";
+    std::string line;
+    if (v.name.empty()) {
+        line = "@=";
+    } else {
+        line = '"';
+        line += Encode(v.name);
+        line += "\"=";
+    }
     const std::string& d = v.data;
     if (v.type == REG_DWORD && d.size() == 4) {
         DWORD x;
