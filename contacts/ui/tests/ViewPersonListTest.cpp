@@ -561,7 +561,7 @@ TEST_F(ViewPersonListTest, ListCommandsFollowTheSelectionAndUseTheirTexts) {
     MakeList();
     OpenBook();
     std::vector<MessageBoxCall> boxes;
-    AfxSetMessageBoxHook([&](const MessageBoxCall& c) {
+    MessageBoxHookScope answered([&](const MessageBoxCall& c) {
         boxes.push_back(c);
         return IDNO;
     });
@@ -614,7 +614,6 @@ TEST_F(ViewPersonListTest, ListCommandsFollowTheSelectionAndUseTheirTexts) {
     view->OnUpdate(nullptr, 0, nullptr);
     view->OnCmdMsg(CViewPersonList::ID_GO_UP, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(tree->GetCurrentItem(), tree->GetFileAt(0)->hItem);
-    AfxSetMessageBoxHook([](const MessageBoxCall&) { return IDNO; });
 }
 
 TEST_F(ViewPersonListTest, TheContextMenuIsTheNamedListMenuOwnedByTheFrame) {

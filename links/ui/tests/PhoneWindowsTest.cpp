@@ -159,7 +159,7 @@ TEST_F(PhoneWindowsTest, SetupDialogChecksTheNumberAndKeepsWhatOkStores) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.centre);
         std::vector<std::string> boxes;
-        AfxSetMessageBoxHook([&](const MessageBoxCall& call) {
+        MessageBoxHookScope answered([&](const MessageBoxCall& call) {
             boxes.push_back(call.text.GetString());
             return IDOK;
         });

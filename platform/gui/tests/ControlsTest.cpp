@@ -189,7 +189,7 @@ TEST_F(ControlsTest, DigitOnlyEditRefusesOtherCharactersTypedOrPasted) {
 // out at once, so the edit shows what will be kept, and the user is told which characters went.
 TEST_F(ControlsTest, EditsTakeOutAndNameTheCharactersGbkLacks) {
     std::vector<MessageBoxCall> boxes;
-    MessageBoxHook old = AfxSetMessageBoxHook([&](const MessageBoxCall& c) {
+    MessageBoxHookScope answered([&](const MessageBoxCall& c) {
         boxes.push_back(c);
         return IDOK;
     });
@@ -237,7 +237,6 @@ TEST_F(ControlsTest, EditsTakeOutAndNameTheCharactersGbkLacks) {
         }
         EXPECT_EQ(boxes[0].type & MB_ICONMASK, (UINT)MB_ICONEXCLAMATION);
     }
-    AfxSetMessageBoxHook(old);
 }
 
 TEST_F(ControlsTest, MultiLineEditUsesCrLfAndPasswordHidesText) {

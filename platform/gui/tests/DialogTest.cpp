@@ -382,7 +382,7 @@ TEST_F(DialogOwnerTest, AnActiveModelessWindowThatGoesActivatesItsOwner) {
 
 TEST_F(DialogOwnerTest, AMessageBoxBelongsToTheWindowWorkedInUnlessItIsAPopUp) {
     HWND boxOwner = nullptr;
-    AfxSetMessageBoxHook([&](const MessageBoxCall& c) {
+    MessageBoxHookScope answered([&](const MessageBoxCall& c) {
         boxOwner = c.owner;
         return IDOK;
     });

@@ -191,7 +191,7 @@ namespace {
 TEST_F(DispatchFailureTest, AFailureWhileABoxIsUpShowsNoBoxOfItsOwn) {
     QObject* app = QCoreApplication::instance();
     int raisedUnderTheBox = 0;
-    AfxSetMessageBoxHook([&](const MessageBoxCall& c) {
+    MessageBoxHookScope answered([&](const MessageBoxCall& c) {
         shown.push_back(c);
         if (shown.size() == 1) {
             for (const char* text : {"框下的第一个", "框下的第二个"})

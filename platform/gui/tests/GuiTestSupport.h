@@ -83,6 +83,22 @@ private:
     QTimer m_timer;
 };
 
+// Answers the message boxes of one scope through `hook`, and puts the previous hook back however
+// the scope ends. A hook that records into the test's locals must not outlive them: an assertion
+// that fails returns from the test at once, and the next box the program shows would call into
+// the frame that is gone.
+class MessageBoxHookScope {
+public:
+    explicit MessageBoxHookScope(MessageBoxHook hook)
+        : m_previous(AfxSetMessageBoxHook(std::move(hook))) {}
+    ~MessageBoxHookScope() { AfxSetMessageBoxHook(std::move(m_previous)); }
+    MessageBoxHookScope(const MessageBoxHookScope&) = delete;
+    MessageBoxHookScope& operator=(const MessageBoxHookScope&) = delete;
+
+private:
+    MessageBoxHook m_previous;
+};
+
 // Answers the modal windows a call opens, step by step, as a user would: each step waits for the
 // window it acts on to be the active modal one (polled, however long the print server keeps it
 // from coming), then acts on it. A message box that no step waits for is written down and answered
