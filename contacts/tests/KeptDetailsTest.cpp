@@ -19,10 +19,15 @@ using smstest::Bytes;
 using smstest::Cat;
 using smstest::Str;
 
-// The stored contact with the first occurrence of one stored piece replaced by another.
+// The stored contact with the first occurrence of one stored piece replaced by another. A piece
+// the contact does not hold fails the test and leaves the contact as it was.
 Bytes Replaced(const Bytes& whole, const Bytes& from, const Bytes& to) {
     auto at = std::search(whole.begin(), whole.end(), from.begin(), from.end());
-    EXPECT_NE(at, whole.end());
+    if (at == whole.end()) {
+        ADD_FAILURE() << "the stored contact holds no piece of " << from.size()
+                      << " bytes to replace";
+        return whole;
+    }
     Bytes out(whole.begin(), at);
     out.insert(out.end(), to.begin(), to.end());
     out.insert(out.end(), at + static_cast<long>(from.size()), whole.end());
