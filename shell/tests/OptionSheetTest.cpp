@@ -19,7 +19,6 @@
 #include "shell/SmsApp.h"
 #include "testsupport/NetTestEnv.h"
 
-#include <QMouseEvent>
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -709,13 +708,6 @@ TEST_F(OptionSheetTest, DraggingAPresetFileMovesIt) {
             order += p.Right(5).Left(1);
         return order;
     };
-    // Mouse input through the window layer, as a user's reaches the list.
-    auto mouse = [&](QEvent::Type type, CPoint pt, Qt::MouseButtons buttons) {
-        QWidget* w = list->GetWidget();
-        QPointF local(pt.x, pt.y);
-        QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &e);
-    };
     auto rowPoint = [&](int row) {
         CRect r;
         list->GetItemRect(row, &r, LVIR_BOUNDS);
@@ -725,11 +717,14 @@ TEST_F(OptionSheetTest, DraggingAPresetFileMovesIt) {
         list->SetFocus();
         list->SetItemState(-1, 0, LVIS_SELECTED);
         list->SetItemState(from, LVIS_SELECTED, LVIS_SELECTED);
-        mouse(QEvent::MouseButtonPress, rowPoint(from), Qt::LeftButton);
-        mouse(QEvent::MouseMove, rowPoint(from) + CPoint(0, 8), Qt::LeftButton);
-        mouse(QEvent::MouseMove, rowPoint(to), Qt::LeftButton);
-        mouse(QEvent::MouseMove, rowPoint(to) + CPoint(3, 0), Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, rowPoint(to), Qt::NoButton);
+        QWidget* w = list->GetWidget();
+        SendMouse(w, QEvent::MouseButtonPress, rowPoint(from), Qt::LeftButton, Qt::LeftButton);
+        SendMouse(w, QEvent::MouseMove, rowPoint(from) + CPoint(0, 8), Qt::LeftButton,
+                  Qt::LeftButton);
+        SendMouse(w, QEvent::MouseMove, rowPoint(to), Qt::LeftButton, Qt::LeftButton);
+        SendMouse(w, QEvent::MouseMove, rowPoint(to) + CPoint(3, 0), Qt::LeftButton,
+                  Qt::LeftButton);
+        SendMouse(w, QEvent::MouseButtonRelease, rowPoint(to), Qt::LeftButton, Qt::NoButton);
     };
     ASSERT_EQ("abc", names());
     EXPECT_FALSE(page.IsPageModified());

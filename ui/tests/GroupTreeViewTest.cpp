@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -830,18 +829,13 @@ TEST_F(GroupTreeViewTest, AMouseDragMovesACardIntoAGroup) {
     Tree().GetItemRect(Item(FindCard(root, "卡一")), &from, TRUE);
     Tree().GetItemRect(Item(FindGroup(root, "阿")), &to, TRUE);
     QWidget* w = Tree().GetWidget();
-    auto send = [&](QEvent::Type type, CPoint pt, Qt::MouseButtons buttons) {
-        QPointF local(pt.x, pt.y);
-        QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &e);
-    };
-    send(QEvent::MouseButtonPress, from.CenterPoint(), Qt::LeftButton);
-    send(QEvent::MouseMove, from.CenterPoint() + CPoint(0, -8), Qt::LeftButton);
+    SendMouse(w, QEvent::MouseButtonPress, from.CenterPoint(), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(w, QEvent::MouseMove, from.CenterPoint() + CPoint(0, -8), Qt::LeftButton,
+              Qt::LeftButton);
     ASSERT_TRUE(view->GetDragHelper().IsDragging());
-    send(QEvent::MouseMove, to.CenterPoint(), Qt::LeftButton);
+    SendMouse(w, QEvent::MouseMove, to.CenterPoint(), Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(Tree().GetDropHilightItem(), Item(FindGroup(root, "阿")));
-    send(QEvent::MouseButtonRelease, to.CenterPoint(), Qt::NoButton);
+    SendMouse(w, QEvent::MouseButtonRelease, to.CenterPoint(), Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(view->GetDragHelper().IsDragging());
     EXPECT_EQ(ChildNames(*FindGroup(root, "阿")), std::vector<std::string>{"卡一"});
 }

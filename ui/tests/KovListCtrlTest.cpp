@@ -4,7 +4,6 @@
 #include "ui/KovListCtrl.h"
 
 #include <QImage>
-#include <QMouseEvent>
 #include <QTest>
 
 #include <memory>
@@ -132,16 +131,11 @@ protected:
         list->GetItemRect(row, &r, LVIR_BOUNDS);
         return CPoint(r.left + 30, r.CenterPoint().y);
     }
-    // Mouse input through the window layer, as a user's reaches the list->
-    void Mouse(QEvent::Type type, CPoint pt, Qt::MouseButtons buttons) {
-        QWidget* w = list->GetWidget();
-        QPointF local(pt.x, pt.y);
-        QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &e);
-    }
     void BeginDrag(int row) {
-        Mouse(QEvent::MouseButtonPress, RowPoint(row), Qt::LeftButton);
-        Mouse(QEvent::MouseMove, RowPoint(row) + CPoint(0, 8), Qt::LeftButton);
+        SendMouse(list->GetWidget(), QEvent::MouseButtonPress, RowPoint(row), Qt::LeftButton,
+                  Qt::LeftButton);
+        SendMouse(list->GetWidget(), QEvent::MouseMove, RowPoint(row) + CPoint(0, 8),
+                  Qt::LeftButton, Qt::LeftButton);
     }
     QImage Render() {
         CRect client;
@@ -403,10 +397,13 @@ TEST_F(KovListCtrlTest, DraggingABlockMovesItAndRefusesDropsInsideIt) {
         Select({1, 2});
         BeginDrag(1);
         ASSERT_TRUE(list->IsDragging());
-        Mouse(QEvent::MouseMove, RowPoint(c.target), Qt::LeftButton);
+        SendMouse(list->GetWidget(), QEvent::MouseMove, RowPoint(c.target), Qt::LeftButton,
+                  Qt::LeftButton);
         EXPECT_TRUE(list->GetItemState(c.target, LVIS_DROPHILITED)) << c.target;
-        Mouse(QEvent::MouseMove, RowPoint(c.target) + CPoint(3, 0), Qt::LeftButton);
-        Mouse(QEvent::MouseButtonRelease, RowPoint(c.target), Qt::NoButton);
+        SendMouse(list->GetWidget(), QEvent::MouseMove, RowPoint(c.target) + CPoint(3, 0),
+                  Qt::LeftButton, Qt::LeftButton);
+        SendMouse(list->GetWidget(), QEvent::MouseButtonRelease, RowPoint(c.target), Qt::LeftButton,
+                  Qt::NoButton);
         EXPECT_FALSE(list->IsDragging());
         EXPECT_EQ(Names(), c.names) << c.target;
         EXPECT_EQ(list->HaveRowsMoved(), c.allowed) << c.target;
@@ -428,8 +425,9 @@ TEST_F(KovListCtrlTest, WithoutTheDragOptionNothingIsDropped) {
     Select({3});
     BeginDrag(3);
     EXPECT_FALSE(list->IsDragging());
-    Mouse(QEvent::MouseMove, RowPoint(0), Qt::LeftButton);
-    Mouse(QEvent::MouseButtonRelease, RowPoint(0), Qt::NoButton);
+    SendMouse(list->GetWidget(), QEvent::MouseMove, RowPoint(0), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(list->GetWidget(), QEvent::MouseButtonRelease, RowPoint(0), Qt::LeftButton,
+              Qt::NoButton);
     EXPECT_EQ(Names(), "张三 李四 王五 赵六 钱七 孙八");
     EXPECT_FALSE(list->HaveRowsMoved());
 }
@@ -444,7 +442,8 @@ TEST_F(KovListCtrlTest, EscapeEndsTheDragWithoutClosingTheDialog) {
     EXPECT_FALSE(list->IsDragging());
     QTest::keyRelease(w, Qt::Key_Escape);
     EXPECT_EQ(dlg->cancels, 0);
-    Mouse(QEvent::MouseButtonRelease, RowPoint(0), Qt::NoButton);
+    SendMouse(list->GetWidget(), QEvent::MouseButtonRelease, RowPoint(0), Qt::LeftButton,
+              Qt::NoButton);
     EXPECT_EQ(Names(), "张三 李四 王五 赵六 钱七 孙八");
     // Outside a drag Escape is the dialog's again.
     QTest::keyClick(w, Qt::Key_Escape);

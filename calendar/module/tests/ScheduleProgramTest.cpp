@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -281,10 +280,7 @@ protected:
         } else {
             target = pressed;
         }
-        const QPointF local = target->mapFrom(w, p);
-
-        QMouseEvent e(type, local, target->mapToGlobal(local), button, held, mods);
-        QApplication::sendEvent(target, &e);
+        SendMouse(target, type, QPointF(target->mapFrom(w, p)), button, held, mods);
         if (type == QEvent::MouseButtonRelease)
             pressed = nullptr;
         Pump();

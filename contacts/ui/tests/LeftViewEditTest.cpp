@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QMouseEvent>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -296,19 +294,16 @@ TEST_F(LeftViewEditTest, MouseDragsWithCtrlShiftOrAltCopyLinkOrMerge) {
         Tree().GetItemRect(hSource, &from, TRUE);
         Tree().GetItemRect(hTarget, &to, TRUE);
         QWidget* w = Tree().GetWidget();
-        auto send = [&](QEvent::Type type, CPoint pt, Qt::MouseButtons buttons,
-                        Qt::KeyboardModifiers mods) {
-            QPointF local(pt.x, pt.y);
-            QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, buttons, mods);
-            QCoreApplication::sendEvent(w, &e);
-        };
         // The key goes down once the drag has begun, as a user presses it on the way.
-        send(QEvent::MouseButtonPress, from.CenterPoint(), Qt::LeftButton, Qt::NoModifier);
-        send(QEvent::MouseMove, from.CenterPoint() + CPoint(0, 8), Qt::LeftButton, Qt::NoModifier);
+        SendMouse(w, QEvent::MouseButtonPress, from.CenterPoint(), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+        SendMouse(w, QEvent::MouseMove, from.CenterPoint() + CPoint(0, 8), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
         ASSERT_TRUE(view->GetDragHelper().IsDragging());
-        send(QEvent::MouseMove, to.CenterPoint(), Qt::LeftButton, keys);
+        SendMouse(w, QEvent::MouseMove, to.CenterPoint(), Qt::LeftButton, Qt::LeftButton, keys);
         EXPECT_EQ(Tree().GetDropHilightItem(), hTarget);
-        send(QEvent::MouseButtonRelease, to.CenterPoint(), Qt::NoButton, keys);
+        SendMouse(w, QEvent::MouseButtonRelease, to.CenterPoint(), Qt::LeftButton, Qt::NoButton,
+                  keys);
         EXPECT_FALSE(view->GetDragHelper().IsDragging());
         Pump();
     };

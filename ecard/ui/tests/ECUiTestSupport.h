@@ -16,7 +16,6 @@
 #include "testsupport/ECardService.h"
 #include "testsupport/NetTestEnv.h"
 
-#include <QMouseEvent>
 #include <QTest>
 
 #include <sys/socket.h>
@@ -192,16 +191,11 @@ protected:
         ASSERT_TRUE(t.GetItemRect(from, &a, TRUE));
         ASSERT_TRUE(t.GetItemRect(to, &b, TRUE));
         QWidget* w = t.GetWidget();
-        auto send = [w](QEvent::Type type, CPoint pt, Qt::MouseButtons buttons) {
-            QPointF local(pt.x, pt.y);
-            QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, buttons,
-                          Qt::NoModifier);
-            QCoreApplication::sendEvent(w, &e);
-        };
-        send(QEvent::MouseButtonPress, a.CenterPoint(), Qt::LeftButton);
-        send(QEvent::MouseMove, a.CenterPoint() + CPoint(0, -8), Qt::LeftButton);
-        send(QEvent::MouseMove, b.CenterPoint(), Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, b.CenterPoint(), Qt::NoButton);
+        SendMouse(w, QEvent::MouseButtonPress, a.CenterPoint(), Qt::LeftButton, Qt::LeftButton);
+        SendMouse(w, QEvent::MouseMove, a.CenterPoint() + CPoint(0, -8), Qt::LeftButton,
+                  Qt::LeftButton);
+        SendMouse(w, QEvent::MouseMove, b.CenterPoint(), Qt::LeftButton, Qt::LeftButton);
+        SendMouse(w, QEvent::MouseButtonRelease, b.CenterPoint(), Qt::LeftButton, Qt::NoButton);
     }
 };
 

@@ -10,7 +10,6 @@
 #include "ui/DlgInputPassword.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTest>
 
 #include <fstream>
@@ -232,17 +231,12 @@ TEST_F(NotesBookTest, APageDroppedOnALockedGroupAsksForThePasswordFirst) {
         ASSERT_TRUE(treeCtrl.GetItemRect(from, &a, TRUE));
         ASSERT_TRUE(treeCtrl.GetItemRect(to, &b, TRUE));
         QWidget* w = treeCtrl.GetWidget();
-        auto send = [&](QEvent::Type type, CPoint pt, Qt::MouseButtons buttons) {
-            QPointF local(pt.x, pt.y);
-            QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, buttons,
-                          Qt::NoModifier);
-            QCoreApplication::sendEvent(w, &e);
-        };
-        send(QEvent::MouseButtonPress, a.CenterPoint(), Qt::LeftButton);
-        send(QEvent::MouseMove, a.CenterPoint() + CPoint(0, 8), Qt::LeftButton);
+        SendMouse(w, QEvent::MouseButtonPress, a.CenterPoint(), Qt::LeftButton, Qt::LeftButton);
+        SendMouse(w, QEvent::MouseMove, a.CenterPoint() + CPoint(0, 8), Qt::LeftButton,
+                  Qt::LeftButton);
         ASSERT_TRUE(tree->GetDragHelper().IsDragging());
-        send(QEvent::MouseMove, b.CenterPoint(), Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, b.CenterPoint(), Qt::NoButton);
+        SendMouse(w, QEvent::MouseMove, b.CenterPoint(), Qt::LeftButton, Qt::LeftButton);
+        SendMouse(w, QEvent::MouseButtonRelease, b.CenterPoint(), Qt::LeftButton, Qt::NoButton);
         Pump();
     };
     // What the window shows while the password is asked for, and the answer given.

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -57,6 +58,19 @@ protected:
         return std::string(QUILLMAR_SCREENS_DIR) + "/" + name + ".png";
     }
 };
+
+// Sends one mouse event to w at a point of its own, as the window system hands a person's pointer
+// to the widget under it. The arguments are those of the event: the button that went down or up,
+// the buttons held once it is done, the keys held.
+inline void SendMouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button,
+                      Qt::MouseButtons held, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, held, mods);
+    QCoreApplication::sendEvent(w, &e);
+}
+inline void SendMouse(QWidget* w, QEvent::Type type, CPoint at, Qt::MouseButton button,
+                      Qt::MouseButtons held, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    SendMouse(w, type, QPointF(at.x, at.y), button, held, mods);
+}
 
 // Guards an event loop that a test runs until the program ends itself (the application's Run):
 // when the loop is still running after `ms`, the test program ends with status 4, naming the test

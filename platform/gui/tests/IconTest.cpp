@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QMouseEvent>
 
 // The test script's icon 7200 holds a red 16x16 and a blue 32x32 picture, each with a
 // transparent 4x4 corner at the top left; cursor 7201 is green with its hot spot at (5, 7).
@@ -110,12 +109,6 @@ TEST_F(IconTest, LoadImageFromFileOwnsItsHandle) {
               nullptr);
 }
 
-void MoveOver(QWidget* w, QPoint pos) {
-    QMouseEvent me(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
-                   Qt::NoModifier);
-    QApplication::sendEvent(w, &me);
-}
-
 // Chooses the pointer over itself while asked to; its children ask it first.
 class CCursorHost : public CWnd {
 public:
@@ -150,17 +143,17 @@ TEST_F(IconTest, MouseMovesLetWindowsChooseThePointer) {
     QWidget* cw = crossed.GetWidget();
 
     host.choice = LoadCursor(nullptr, IDC_HAND);
-    MoveOver(pw, QPoint(10, 10));
+    SendMouse(pw, QEvent::MouseMove, QPoint(10, 10), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(pw->cursor().shape(), Qt::PointingHandCursor) << "the parent decided for the child";
-    MoveOver(cw, QPoint(10, 10));
+    SendMouse(cw, QEvent::MouseMove, QPoint(10, 10), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(cw->cursor().shape(), Qt::PointingHandCursor);
 
     host.choice = nullptr;
     int before = host.asked;
-    MoveOver(pw, QPoint(12, 12));
+    SendMouse(pw, QEvent::MouseMove, QPoint(12, 12), Qt::NoButton, Qt::NoButton);
     EXPECT_GT(host.asked, before);
     EXPECT_FALSE(pw->testAttribute(Qt::WA_SetCursor)) << "back to the default shape";
-    MoveOver(cw, QPoint(12, 12));
+    SendMouse(cw, QEvent::MouseMove, QPoint(12, 12), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(cw->cursor().shape(), Qt::CrossCursor) << "the class cursor";
 }
 

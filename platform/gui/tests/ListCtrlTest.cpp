@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <set>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -800,9 +799,7 @@ TEST_F(ListCtrlTest, TheHotRowFollowsThePointerAndGoesWhenItLeaves) {
     CRect r;
     rows.GetItemRect(1, &r, LVIR_BOUNDS);
     QPointF at(r.left + 5, r.CenterPoint().y);
-    QMouseEvent move(QEvent::MouseMove, at, rows.GetWidget()->mapToGlobal(at), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(rows.GetWidget(), &move);
+    SendMouse(rows.GetWidget(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(rows.GetHotItem(), 1);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(rows.GetWidget(), &leave);

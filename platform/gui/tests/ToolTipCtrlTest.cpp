@@ -5,7 +5,6 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QMouseEvent>
 
 namespace {
 
@@ -121,14 +120,6 @@ public:
     }
 };
 
-void SendMouse(CWnd& wnd, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton) {
-    QWidget* w = wnd.GetWidget();
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button,
-                  type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton,
-                  Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
 TEST_F(ToolTipCtrlTest, SubclassedToolsSeeTheirWindowsMouseWithoutRelaying) {
     MouseNotes tool, plain;
     ASSERT_TRUE(
@@ -144,7 +135,7 @@ TEST_F(ToolTipCtrlTest, SubclassedToolsSeeTheirWindowsMouseWithoutRelaying) {
     ASSERT_TRUE(tips.SendMessage(TTM_ADDTOOL, 0, (LPARAM)&ti));
     ASSERT_TRUE(tips.AddTool(&plain, "不转发"));
 
-    SendMouse(tool, QEvent::MouseMove, QPoint(20, 20));
+    SendMouse(tool.GetWidget(), QEvent::MouseMove, QPoint(20, 20), Qt::NoButton, Qt::NoButton);
     ASSERT_TRUE(WaitFor([&] { return tips.IsTipShown(); }));
     EXPECT_EQ(tips.GetShownText(), CString("联系人"));
     EXPECT_EQ(tool.seen, (std::vector<UINT>{WM_MOUSEMOVE})) << "the window still gets it";
@@ -152,14 +143,16 @@ TEST_F(ToolTipCtrlTest, SubclassedToolsSeeTheirWindowsMouseWithoutRelaying) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(tool.GetWidget(), &leave);
     EXPECT_FALSE(tips.IsTipShown());
-    SendMouse(tool, QEvent::MouseMove, QPoint(22, 20));
+    SendMouse(tool.GetWidget(), QEvent::MouseMove, QPoint(22, 20), Qt::NoButton, Qt::NoButton);
     ASSERT_TRUE(WaitFor([&] { return tips.IsTipShown(); }));
-    SendMouse(tool, QEvent::MouseButtonPress, QPoint(22, 20), Qt::LeftButton);
+    SendMouse(tool.GetWidget(), QEvent::MouseButtonPress, QPoint(22, 20), Qt::LeftButton,
+              Qt::LeftButton);
     EXPECT_FALSE(tips.IsTipShown());
-    SendMouse(tool, QEvent::MouseButtonRelease, QPoint(22, 20), Qt::LeftButton);
+    SendMouse(tool.GetWidget(), QEvent::MouseButtonRelease, QPoint(22, 20), Qt::LeftButton,
+              Qt::NoButton);
 
     // A tool without the flag hears only what the owner relays.
-    SendMouse(plain, QEvent::MouseMove, QPoint(20, 20));
+    SendMouse(plain.GetWidget(), QEvent::MouseMove, QPoint(20, 20), Qt::NoButton, Qt::NoButton);
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 50)
@@ -168,14 +161,14 @@ TEST_F(ToolTipCtrlTest, SubclassedToolsSeeTheirWindowsMouseWithoutRelaying) {
 
     // A deleted tool, or a tip that is gone, no longer watches the window.
     tips.DelTool(&parent, (UINT_PTR)tool.m_hWnd);
-    SendMouse(tool, QEvent::MouseMove, QPoint(24, 20));
+    SendMouse(tool.GetWidget(), QEvent::MouseMove, QPoint(24, 20), Qt::NoButton, Qt::NoButton);
     t.restart();
     while (t.elapsed() < 50)
         Pump();
     EXPECT_FALSE(tips.IsTipShown());
     tips.AddTool(&ti);
     tips.DestroyWindow();
-    SendMouse(tool, QEvent::MouseMove, QPoint(26, 20));
+    SendMouse(tool.GetWidget(), QEvent::MouseMove, QPoint(26, 20), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(tool.seen.back(), (UINT)WM_MOUSEMOVE);
 }
 
@@ -202,9 +195,7 @@ TEST_F(ToolTipCtrlTest, SubclassedButtonsAndListsShowTheirTipsWhenThePointerPass
     const std::pair<QWidget*, const char*> cases[] = {{button.GetWidget(), "按一下"},
                                                       {listArea, "拖进来"}};
     for (const auto& [w, text] : cases) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))),
-                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &move);
+        SendMouse(w, QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::NoButton);
         ASSERT_TRUE(WaitFor([&] { return tips.IsTipShown(); })) << text;
         EXPECT_EQ(tips.GetShownText(), CString(text));
         QEvent leave(QEvent::Leave);

@@ -239,15 +239,11 @@ TEST_F(MessageViewsProgramTest, ARowDroppedOnABoxOfTheTreeMovesThereWhenTheBoxTa
     b.tree->GetTreeCtrl().ClientToScreen(&target);
     rows.ScreenToClient(&target);
     QWidget* w = rows.GetWidget();
-    auto send = [&](QEvent::Type type, CPoint pt, Qt::MouseButtons buttons) {
-        QPointF local(pt.x, pt.y);
-        QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &e);
-    };
-    send(QEvent::MouseButtonPress, from.CenterPoint(), Qt::LeftButton);
-    send(QEvent::MouseMove, from.CenterPoint() + CPoint(0, 12), Qt::LeftButton);
-    send(QEvent::MouseMove, target, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, target, Qt::NoButton);
+    SendMouse(w, QEvent::MouseButtonPress, from.CenterPoint(), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(w, QEvent::MouseMove, from.CenterPoint() + CPoint(0, 12), Qt::LeftButton,
+              Qt::LeftButton);
+    SendMouse(w, QEvent::MouseMove, target, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(w, QEvent::MouseButtonRelease, target, Qt::LeftButton, Qt::NoButton);
     Pump();
     EXPECT_EQ(Box(0).GetSmsCount(), 0);
     EXPECT_EQ(Box(3).GetSmsCount(), 1);

@@ -133,15 +133,13 @@ protected:
         ctrl.GetItemRect(item, &from, TRUE);
         ctrl.GetItemRect(target, &to, TRUE);
         QWidget* w = ctrl.GetWidget();
-        auto send = [&](QEvent::Type type, CPoint pt, Qt::MouseButtons buttons) {
-            QPointF local(pt.x, pt.y);
-            QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, buttons, mods);
-            QCoreApplication::sendEvent(w, &e);
-        };
-        send(QEvent::MouseButtonPress, from.CenterPoint(), Qt::LeftButton);
-        send(QEvent::MouseMove, from.CenterPoint() + CPoint(0, 8), Qt::LeftButton);
-        send(QEvent::MouseMove, to.CenterPoint(), Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, to.CenterPoint(), Qt::NoButton);
+        SendMouse(w, QEvent::MouseButtonPress, from.CenterPoint(), Qt::LeftButton, Qt::LeftButton,
+                  mods);
+        SendMouse(w, QEvent::MouseMove, from.CenterPoint() + CPoint(0, 8), Qt::LeftButton,
+                  Qt::LeftButton, mods);
+        SendMouse(w, QEvent::MouseMove, to.CenterPoint(), Qt::LeftButton, Qt::LeftButton, mods);
+        SendMouse(w, QEvent::MouseButtonRelease, to.CenterPoint(), Qt::LeftButton, Qt::NoButton,
+                  mods);
         Pump();
     }
     // A right click on the item with the menu answered by picking the command (when it is
@@ -188,15 +186,10 @@ protected:
         tree->GetTreeCtrl().ClientToScreen(&end);
         list.ScreenToClient(&end);
         QWidget* w = list.GetWidget();
-        auto send = [&](QEvent::Type type, CPoint pt, Qt::MouseButtons buttons) {
-            QPointF local(pt.x, pt.y);
-            QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, buttons, mods);
-            QCoreApplication::sendEvent(w, &e);
-        };
-        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
-        send(QEvent::MouseMove, start + CPoint(0, 8), Qt::LeftButton);
-        send(QEvent::MouseMove, end, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, end, Qt::NoButton);
+        SendMouse(w, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, mods);
+        SendMouse(w, QEvent::MouseMove, start + CPoint(0, 8), Qt::LeftButton, Qt::LeftButton, mods);
+        SendMouse(w, QEvent::MouseMove, end, Qt::LeftButton, Qt::LeftButton, mods);
+        SendMouse(w, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton, mods);
         Pump();
     }
     // The compose form opened from the box by the frame's command, with a number and the text

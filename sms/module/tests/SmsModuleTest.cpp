@@ -218,16 +218,13 @@ protected:
         CPoint to = targetPoint;
         target->ClientToScreen(&to);
         ctrl.ScreenToClient(&to);
-        auto send = [&](QEvent::Type type, CPoint pt, Qt::MouseButtons buttons) {
-            QPointF local(pt.x, pt.y);
-            QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, buttons,
-                          Qt::ControlModifier);
-            QCoreApplication::sendEvent(w, &e);
-        };
-        send(QEvent::MouseButtonPress, from.CenterPoint(), Qt::LeftButton);
-        send(QEvent::MouseMove, from.CenterPoint() + CPoint(0, -8), Qt::LeftButton);
-        send(QEvent::MouseMove, to, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        SendMouse(w, QEvent::MouseButtonPress, from.CenterPoint(), Qt::LeftButton, Qt::LeftButton,
+                  Qt::ControlModifier);
+        SendMouse(w, QEvent::MouseMove, from.CenterPoint() + CPoint(0, -8), Qt::LeftButton,
+                  Qt::LeftButton, Qt::ControlModifier);
+        SendMouse(w, QEvent::MouseMove, to, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+        SendMouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton,
+                  Qt::ControlModifier);
     }
 };
 

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QAbstractScrollArea>
 #include <QImage>
-#include <QMouseEvent>
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QTimer>
@@ -206,9 +205,7 @@ TEST_F(ComposeFormTest, TheRecipientControlsExplainThemselvesWhenThePointerRests
         QWidget* w = form->GetDlgItem(c.id)->GetWidget();
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
             w = area->viewport();
-        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)),
-                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &move);
+        SendMouse(w, QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::NoButton);
         ASSERT_TRUE(WaitFor([&] { return tips.IsTipShown(); })) << c.tip;
         EXPECT_EQ(tips.GetShownText(), CString(c.tip));
         QEvent leave(QEvent::Leave);
