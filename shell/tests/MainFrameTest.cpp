@@ -16,6 +16,7 @@
 #include "platform/gui/Resource.h"
 #include "platform/gui/ShellServices.h"
 #include "platform/gui/TrayIcon.h"
+#include "platform/gui/tests/CmdUIProbe.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "res/mainframe.h"
 #include "shell/MainFrm.h"
@@ -211,14 +212,8 @@ protected:
         int checked = 0;
     };
     static State Update(CMainFrame* frame, UINT id) {
-        struct Probe : CCmdUI {
-            State s;
-            void Enable(BOOL b) override { s.enabled = b; }
-            void SetCheck(int c) override { s.checked = c; }
-        } probe;
-        probe.m_nID = id;
-        probe.DoUpdate(frame, TRUE);
-        return probe.s;
+        const TestCmdUI ui = MenuStateOf(frame, id);
+        return {ui.enabled, ui.check == -1 ? 0 : ui.check};
     }
 };
 

@@ -1,3 +1,4 @@
+#include "platform/gui/tests/CmdUIProbe.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "platform/gui/tests/NotifyRecorder.h"
 #include "ui/BkManager.h"
@@ -267,20 +268,16 @@ TEST_F(BkManagerTest, CommandsAreEnabledOnlyWhileTheViewHasTheFocus) {
     ListWindow w(&parent, CRect(0, 0, 200, 120), "Bkground\\Focus", defaults);
     auto other = std::make_unique<CListCtrl>();
     other->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(200, 0, 400, 120), &parent, 102);
-    struct CRecordedCmdUI : CCmdUI {
-        BOOL m_bEnabled = TRUE;
-        void Enable(BOOL bOn) override { m_bEnabled = bOn; }
-    } ui;
-    ui.m_nID = CBkManager::IdNoBk;
+    TestCmdUI ui(CBkManager::IdNoBk, TRUE);
     parent.SetForegroundWindow();
     other->SetFocus();
     ASSERT_TRUE(WaitFor([&] { return CWnd::GetFocus() == other.get(); }));
     w.manager.OnUpdateCommand(&ui);
-    EXPECT_FALSE(ui.m_bEnabled);
+    EXPECT_FALSE(ui.enabled);
     w.list->SetFocus();
     ASSERT_TRUE(WaitFor([&] { return CWnd::GetFocus() == w.list.get(); }));
     w.manager.OnUpdateCommand(&ui);
-    EXPECT_TRUE(ui.m_bEnabled);
+    EXPECT_TRUE(ui.enabled);
     EXPECT_FALSE(CBkManager::IsBkCommand(442));
     EXPECT_FALSE(w.manager.OnCommand(442));
 }

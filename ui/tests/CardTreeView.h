@@ -5,7 +5,7 @@
 #include "core/tests/GroupTestRecords.h"
 #include "platform/gui/CmdTarget.h"
 #include "ui/GroupTreeView.h"
-#include "ui/tests/CmdUIProbe.h"
+#include "platform/gui/tests/CmdUIProbe.h"
 
 #include <QColor>
 #include <QImage>

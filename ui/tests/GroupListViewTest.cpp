@@ -385,10 +385,7 @@ TEST_F(GroupListViewTest, WithoutAGroupTreeViewTheRowCommandsAreOffAndNoGroupLis
     l.SetFocus();
     ASSERT_TRUE(WaitFor([&] { return CWnd::GetFocus() == &l; }));
     for (UINT id : {CGroupListView::ID_DELETE, CGroupListView::ID_COPY, CGroupListView::ID_CUT}) {
-        TestCmdUI ui;
-        ui.m_nID = id;
-        lone->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
-        EXPECT_FALSE(ui.enabled) << id;
+        EXPECT_FALSE(UpdateOf(lone, id).enabled) << id;
     }
     answers = {IDYES};
     lone->OnCmdMsg(CGroupListView::ID_DELETE, CN_COMMAND, nullptr, nullptr);

@@ -7,7 +7,7 @@
 #include "platform/gui/Frame.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "ui/GroupTreeView.h"
-#include "ui/tests/CmdUIProbe.h"
+#include "platform/gui/tests/CmdUIProbe.h"
 
 #include <QColor>
 #include <QDir>

@@ -26,7 +26,7 @@
 #include "shell/SheetOption.h"
 #include "shell/SmsApp.h"
 #include "testsupport/EmptyPoint.h"
-#include "ui/tests/CmdUIProbe.h"
+#include "platform/gui/tests/CmdUIProbe.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -358,9 +358,7 @@ TEST_F(ContactsModuleTest, ContactsAndGroupsAreCreatedAndRenamedFromTheFrame) {
         {(HTREEITEM)person->GetTreeItem(), true, false, true, true, false},
     };
     auto enabled = [&](UINT id) {
-        TestCmdUI ui;
-        ui.m_nID = id;
-        tree->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        const TestCmdUI ui = UpdateOf(tree, id);
         EXPECT_TRUE(ui.m_bEnableChanged) << id;
         return bool(ui.enabled);
     };

@@ -18,7 +18,7 @@
 #include "sms/Sms.h"
 #include "sms/SmsBox.h"
 #include "ui/ContentView.h"
-#include "ui/tests/CmdUIProbe.h"
+#include "platform/gui/tests/CmdUIProbe.h"
 #include "ui/tests/TreeViewFixture.h"
 
 #include <QDir>
@@ -141,12 +141,7 @@ TEST_F(ViewGroupTest, CommandsOpenTheIconsContactAndGoUpInTheTree) {
     ASSERT_NE(family, nullptr);
     Show(family);
     CTreeCtrl& ctrl = tree->GetTreeCtrl();
-    auto enabled = [this](UINT id) {
-        TestCmdUI probe;
-        probe.m_nID = id;
-        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
-        return probe.enabled;
-    };
+    auto enabled = [this](UINT id) { return UpdateOf(view, id).enabled; };
     // Without a selected or hot icon there is nothing to open; without the message windows no SMS
     // is offered.
     EXPECT_FALSE(enabled(CViewGroup::ID_OPEN));

@@ -14,6 +14,7 @@
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Frame.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/tests/CmdUIProbe.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -823,15 +824,7 @@ TEST_F(LeftViewEditTest, WithTheListFocusedItsSelectionCommandsPassTheTreeAndRea
     ASSERT_NE(doc, nullptr);
     CTreeThenList route(view, list);
     // Whether the menu item is enabled as the frame updates it (greyed when nobody handles it).
-    auto enabled = [&](UINT id) {
-        struct : CCmdUI {
-            BOOL on = TRUE;
-            void Enable(BOOL bOn) override { on = bOn; }
-        } ui;
-        ui.m_nID = id;
-        ui.DoUpdate(&route, TRUE);
-        return ui.on;
-    };
+    auto enabled = [&](UINT id) { return MenuStateOf(&route, id).enabled; };
 
     Tree().SelectItem(ItemOf(doc, "家人", TRUE));
     list->OnUpdate(nullptr, 0, nullptr);

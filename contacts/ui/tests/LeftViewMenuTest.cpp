@@ -14,6 +14,7 @@
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/ShellServices.h"
 #include "platform/gui/WinApp.h"
+#include "platform/gui/tests/CmdUIProbe.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "ui/DlgViewInfo.h"
 
@@ -483,17 +484,7 @@ TEST_F(LeftViewMenuTest, CollapseAllFromTheTopClosesEveryBook) {
 TEST_F(LeftViewMenuTest, TheGroupPropertyDialogStoresIntoTheGroupAndFollowsTheSelection) {
     CDocument* pDoc = OpenFriendsBook();
     pDoc->SetModifiedFlag(FALSE);
-    auto enabled = [&] {
-        BOOL on = FALSE;
-        struct Probe : CCmdUI {
-            BOOL* pOn;
-            void Enable(BOOL b) override { *pOn = b; }
-        } probe;
-        probe.m_nID = CLeftView::ID_GROUP_PROPERTIES;
-        probe.pOn = &on;
-        view->OnCmdMsg(CLeftView::ID_GROUP_PROPERTIES, CN_UPDATE_COMMAND_UI, &probe, nullptr);
-        return on;
-    };
+    auto enabled = [&] { return UpdateOf(view, CLeftView::ID_GROUP_PROPERTIES).enabled; };
     // Enter on a contact opens nothing; on a group, its properties.
     Tree().SelectItem(Item("张三"));
     Tree().SendMessage(WM_KEYDOWN, VK_RETURN, 0);

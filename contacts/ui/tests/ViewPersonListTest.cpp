@@ -16,7 +16,7 @@
 #include "platform/gui/Menu.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/tests/GuiTestSupport.h"
-#include "ui/tests/CmdUIProbe.h"
+#include "platform/gui/tests/CmdUIProbe.h"
 #include "ui/tests/TreeViewFixture.h"
 
 #include <QApplication>
@@ -568,12 +568,7 @@ TEST_F(ViewPersonListTest, ListCommandsFollowTheSelectionAndUseTheirTexts) {
     frame->SetForegroundWindow();
     List().SetFocus();
     ASSERT_TRUE(WaitFor([&] { return CWnd::GetFocus() == &List(); }));
-    auto state = [&](UINT id) {
-        TestCmdUI ui;
-        ui.m_nID = id;
-        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
-        return ui.enabled;
-    };
+    auto state = [&](UINT id) { return UpdateOf(view, id).enabled; };
     EXPECT_FALSE(state(CViewPersonList::ID_OPEN));
     EXPECT_FALSE(state(CViewPersonList::ID_BATCH_MODIFY));
     EXPECT_TRUE(state(CViewPersonList::ID_OPTIONS));

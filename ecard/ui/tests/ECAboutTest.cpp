@@ -15,16 +15,7 @@ class ECAboutTest : public ECWindowTest {};
 TEST_F(ECAboutTest, TheHelpMenuOpensItWithTheSloganInGreen) {
     StoreUser(kAlice, "alice1");
     OpenWindow(kAlice);
-    struct Probe : CCmdUI {
-        BOOL enabled = TRUE; // left as it is unless the update greys it
-        void Enable(BOOL b) override {
-            enabled = b;
-            m_bEnableChanged = TRUE;
-        }
-    } cmd;
-    cmd.m_nID = 57664;
-    cmd.DoUpdate(frame, TRUE); // a command nobody handles is greyed
-    EXPECT_TRUE(cmd.enabled);
+    EXPECT_TRUE(MenuStateOf(frame, 57664).enabled); // a menu greys a command nobody handles
 
     CString caption, title, slogan;
     int green = 0;

@@ -16,7 +16,7 @@
 #include "shell/OutbarWnd.h"
 #include "shell/RightPaneFrame.h"
 #include "res/mainframe.h"
-#include "ui/tests/CmdUIProbe.h"
+#include "platform/gui/tests/CmdUIProbe.h"
 
 #include <QApplication>
 #include <QTest>

@@ -10,6 +10,7 @@
 #include "notes/ui/DlgExportRtftxt.h"
 #include "notes/ui/NoteTreeView.h"
 #include "notes/ui/WordPadView.h"
+#include "platform/gui/tests/CmdUIProbe.h"
 #include "shell/tests/ProgramRun.h"
 
 #include <QTimer>
@@ -67,15 +68,7 @@ protected:
         return path;
     }
     // Whether the frame's menus would offer the command now.
-    static BOOL Enabled(CCmdTarget* target, UINT id) {
-        struct Probe : CCmdUI {
-            BOOL enabled = TRUE;
-            void Enable(BOOL b) override { enabled = b; }
-        } probe;
-        probe.m_nID = id;
-        probe.DoUpdate(target, TRUE);
-        return probe.enabled;
-    }
+    static BOOL Enabled(CCmdTarget* target, UINT id) { return MenuStateOf(target, id).enabled; }
     static CNoteContent* Page(CWordPadDoc* doc, const char* name) {
         return dynamic_cast<CNoteContent*>(
             doc->GetRootGroup().FindByName(name, FALSE, TRUE, TRUE));

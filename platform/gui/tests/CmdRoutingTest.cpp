@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "CmdUIProbe.h"
 
 #include "platform/gui/Controls.h"
 #include "platform/gui/RecentFileList.h"
@@ -52,16 +53,6 @@ ON_UPDATE_COMMAND_UI(101, &CHost::OnUpdate101)
 ON_UPDATE_COMMAND_UI(102, &CHost::OnUpdate102)
 ON_NOTIFY(NM_CLICK, 10, &CHost::OnNotifyClick)
 END_MESSAGE_MAP()
-
-// Records what an update asked of the item.
-class CRecordingCmdUI : public CCmdUI {
-public:
-    int enabled = -1;
-    void Enable(BOOL bOn) override {
-        enabled = bOn;
-        m_bEnableChanged = TRUE;
-    }
-};
 
 class CmdRoutingTest : public GuiTest {
 protected:
@@ -135,8 +126,7 @@ TEST_F(CmdRoutingTest, DoUpdateEnablesAnItemByWhetherSomeoneHandlesIt) {
     };
     host.enable101 = TRUE;
     for (const Row& r : rows) {
-        CRecordingCmdUI ui;
-        ui.m_nID = r.id;
+        TestCmdUI ui(r.id, -1);
         EXPECT_EQ(ui.DoUpdate(&host, TRUE), r.handled) << r.id;
         EXPECT_EQ(ui.enabled, r.enabled) << r.id;
     }

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "CmdUIProbe.h"
 
 #include "platform/gui/EditView.h"
 #include "platform/gui/Frame.h"
@@ -29,15 +30,7 @@ struct Framed {
         if (frame->GetSafeHwnd())
             frame->DestroyWindow();
     }
-    BOOL Enabled(UINT nID) {
-        struct Probe : CCmdUI {
-            BOOL on = FALSE;
-            void Enable(BOOL b) override { on = b; }
-        } probe;
-        probe.m_nID = nID;
-        probe.DoUpdate(frame, FALSE);
-        return probe.on;
-    }
+    BOOL Enabled(UINT nID) { return UpdateOf(frame, nID).enabled; }
 };
 
 TEST_F(EditViewTest, TypedTextIsTheViewsAndTheEditCommandsWorkOnIt) {

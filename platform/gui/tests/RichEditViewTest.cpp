@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "CmdUIProbe.h"
 
 #include "platform/gui/RichEditView.h"
 
@@ -45,15 +46,6 @@ ON_UPDATE_COMMAND_UI(kBullet, &CRichEditView::OnUpdateBullet)
 ON_NOTIFY_REFLECT(EN_LINK, &CNotesView::OnLink)
 END_MESSAGE_MAP()
 
-// Remembers what an update handler decided.
-class CStateUI : public CCmdUI {
-public:
-    int check = -1;
-    int enabled = -1;
-    void Enable(BOOL bOn) override { enabled = bOn ? 1 : 0; }
-    void SetCheck(int nCheck) override { check = nCheck; }
-};
-
 class RichEditViewTest : public GuiTest {
 protected:
     void SetUp() override {
@@ -75,12 +67,7 @@ protected:
         Pump();
         return v;
     }
-    CStateUI Update(CCmdTarget* target, UINT id) {
-        CStateUI ui;
-        ui.m_nID = id;
-        ui.DoUpdate(target, FALSE);
-        return ui;
-    }
+    TestCmdUI Update(CCmdTarget* target, UINT id) { return UpdateOf(target, id, -1); }
     static CString Text(CWnd& w) {
         CString s;
         w.GetWindowText(s);
@@ -233,7 +220,7 @@ TEST_F(RichEditViewTest, EditingCommandsAndTheirStates) {
 
     // Alignment through the view.
     view->OnParaCenter();
-    CStateUI ui;
+    TestCmdUI ui;
     view->OnUpdateParaCenter(&ui);
     EXPECT_EQ(ui.check, 1);
     view->OnUpdateParaLeft(&ui);

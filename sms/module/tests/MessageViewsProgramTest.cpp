@@ -13,7 +13,7 @@
 #include "contacts/ui/ViewPerson.h"
 #include "contacts/ui/ViewPsnInfo.h"
 #include "ui/TabWnd.h"
-#include "ui/tests/CmdUIProbe.h"
+#include "platform/gui/tests/CmdUIProbe.h"
 
 #include <QApplication>
 #include <QTest>

@@ -35,7 +35,7 @@
 #include "testsupport/ECardService.h"
 #include "testsupport/EmptyPoint.h"
 #include "testsupport/NetTestEnv.h"
-#include "ui/tests/CmdUIProbe.h"
+#include "platform/gui/tests/CmdUIProbe.h"
 
 #include <QAbstractScrollArea>
 #include <QTest>

@@ -10,7 +10,7 @@
 #include "links/ui/DlgSendSmsProgress.h"
 #include "links/ui/MainWndCommHost.h"
 #include "platform/base/Profile.h"
-#include "ui/tests/CmdUIProbe.h"
+#include "platform/gui/tests/CmdUIProbe.h"
 #include "ui/tests/SortArrowPixels.h"
 #include "sms/ui/tests/ComposeTestSupport.h"
 #include "testsupport/NetTestEnv.h"
