@@ -12,15 +12,27 @@ namespace {
     CQuillmarBaseDoc::RegisterFileKind(RUNTIME_CLASS(CPersonDoc), 84);
 } // namespace
 
+CPersonDoc::CPersonDoc() = default;
+
+CPersonDoc::~CPersonDoc() = default;
+
 void CPersonDoc::Serialize(CArchive& ar) {
     CKovDocument::Serialize(ar);
     if (m_pPerson == nullptr) {
-        // Nothing to write into or from: a load without a contact is a failed load.
-        if (ar.IsLoading())
-            AfxThrowArchiveException(CArchiveException::genericException);
-        return;
+        if (ar.IsStoring())
+            return;
+        m_pOwnPerson = std::make_unique<_CPerson>();
+        m_pPerson = m_pOwnPerson.get();
     }
     m_pPerson->Serialize(ar);
+}
+
+void CPersonDoc::DeleteContents() {
+    if (m_pOwnPerson != nullptr) {
+        m_pPerson = nullptr;
+        m_pOwnPerson.reset();
+    }
+    CKovDocument::DeleteContents();
 }
 
 BOOL CPersonDoc::LoadPerson(_CPerson* pPerson, LPCTSTR lpszPath) {

@@ -1,6 +1,9 @@
 // A contact card: one ".psn" file holding exactly one contact, for exchanging single contacts
-// between address books. The contact belongs to the caller.
+// between address books. The contact belongs to the caller; a card given none (one made by its
+// runtime class, to see whether a file is a contact card) reads into a contact of its own.
 #pragma once
+
+#include <memory>
 
 #include "contacts/ContactGroup.h"
 #include "contacts/Person.h"
@@ -10,11 +13,13 @@
 class CPersonDoc : public CKovDocument {
     DECLARE_DYNCREATE(CPersonDoc)
 public:
-    CPersonDoc() = default;
-    ~CPersonDoc() override = default;
+    CPersonDoc();
+    ~CPersonDoc() override;
 
     // The version word, then the contact.
     void Serialize(CArchive& ar) override;
+    // Lets go of a contact of the card's own; the caller's stays.
+    void DeleteContents() override;
 
     void SetPerson(_CPerson* pPerson) { m_pPerson = pPerson; }
     _CPerson* GetPerson() const { return m_pPerson; }
@@ -32,4 +37,5 @@ public:
 
 private:
     _CPerson* m_pPerson = nullptr;
+    std::unique_ptr<_CPerson> m_pOwnPerson;
 };

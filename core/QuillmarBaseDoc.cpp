@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/base/DocString.h"
+
 IMPLEMENT_DYNCREATE(CQuillmarBaseDoc, CKovDocument)
 
 namespace {
@@ -26,20 +28,12 @@ std::vector<FileKind>& FileKinds() {
     return kinds;
 }
 
-// The filter name of a document type string: its fourth line.
+// The filter name of a document type string.
 CString FilterNameOf(UINT nTypeStringId) {
-    CString text;
-    if (!text.LoadString(nTypeStringId))
-        return CString();
-    int start = 0;
-    for (int line = 0; line < 3; ++line) {
-        start = text.Find('\n', start);
-        if (start < 0)
-            return CString();
-        ++start;
-    }
-    const int end = text.Find('\n', start);
-    return end < 0 ? text.Mid(start) : text.Mid(start, end - start);
+    CString text, name;
+    if (text.LoadString(nTypeStringId))
+        GetDocStringLine(text, docStringFilterName, name);
+    return name;
 }
 
 } // namespace

@@ -43,8 +43,12 @@ CString CWordPadDoc::GetLoadFailureReason(CException* e, LPCTSTR lpszPathName) c
         if (!file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyNone))
             return CQuillmarBaseDoc::GetLoadFailureReason(e, lpszPathName);
         const UINT n = file.Read(head, sizeof head);
-        const BYTE current[4] = {0x3C, 0x00, 0x01, 0x00}, plain[4] = {0x00, 0x00, 0x01, 0x00};
-        if (std::memcmp(head, current, n) != 0 && std::memcmp(head, plain, n) != 0)
+        // The bytes of a version word from the plain one to this release's (0x00010000 to
+        // 0x0001003C), which differ only in the first byte.
+        static_assert((kCurrentVersion & ~0xFFu) == kPlainVersion);
+        const BYTE plain[4] = {0x00, 0x00, 0x01, 0x00};
+        if (n > 0 &&
+            (head[0] > (BYTE)kCurrentVersion || std::memcmp(head + 1, plain + 1, n - 1) != 0))
             return notNotebook;
         return CQuillmarBaseDoc::GetLoadFailureReason(e, lpszPathName);
     }

@@ -726,9 +726,11 @@ CQuillmarBaseDoc* CGroupTreeView::OpenOneFile(const CString& path, BOOL bCreateN
         ok = pDoc->OnNewDocument() && pDoc->OnSaveDocument(path);
     } else {
         // A file too short to hold even the version word is refused by the document without a
-        // word; the user still hears, as for a file cut short further on, why nothing opened.
+        // word; the user still hears, as for a file cut short further on, why nothing opened. A
+        // pipe or a device has no length to go by: the document has told why it refused it.
         CFileStatus status;
-        BOOL bTooShort = CFile::GetStatus(path, status) && status.m_size < 4;
+        BOOL bTooShort = CFile::GetStatus(path, status) && status.m_size < 4 &&
+                         DescribeIrregularFile(path).IsEmpty();
         ok = pDoc->OnOpenDocument(path);
         if (ok) {
             pDoc->SetPathName(path, FALSE);

@@ -525,7 +525,7 @@ CString CDocument::GetSaveFailureText(LPCTSTR lpszPathName, CException* e) {
     return why;
 }
 
-void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL,
+void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving,
                                         UINT nIDPDefault) {
     if (e != nullptr && e->IsKindOf(RUNTIME_CLASS(CUserException)))
         return;
@@ -534,7 +534,12 @@ void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOO
     // document's own prompt.
     if (e != nullptr && e->IsKindOf(RUNTIME_CLASS(CFileException))) {
         auto* fe = static_cast<CFileException*>(e);
-        if (fe->m_cause != CFileException::none &&
+        // A pipe, a device or a folder is refused before it is opened (a pipe would wait for a
+        // writer, a device read as empty or endless): the reader hears what it is, not that
+        // access was denied.
+        if (!bSaving && fe->m_cause == CFileException::accessDenied && lpszPathName != nullptr)
+            prompt = DescribeIrregularFile(lpszPathName);
+        if (prompt.IsEmpty() && fe->m_cause != CFileException::none &&
             fe->m_cause != CFileException::genericException) {
             if (fe->m_strFileName.IsEmpty() && lpszPathName != nullptr)
                 fe->m_strFileName = lpszPathName;

@@ -82,17 +82,7 @@ void CDocTemplate::LoadTemplate() {
 }
 
 BOOL CDocTemplate::GetDocString(CString& rString, DocStringIndex index) const {
-    rString.Empty();
-    int start = 0;
-    for (int i = 0; i < (int)index; ++i) {
-        int nl = m_strDocStrings.Find('\n', start);
-        if (nl < 0)
-            return FALSE;
-        start = nl + 1;
-    }
-    int end = m_strDocStrings.Find('\n', start);
-    rString = end < 0 ? m_strDocStrings.Mid(start) : m_strDocStrings.Mid(start, end - start);
-    return TRUE;
+    return GetDocStringLine(m_strDocStrings, index, rString);
 }
 
 void CDocTemplate::AddDocument(CDocument* pDoc) {

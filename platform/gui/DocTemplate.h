@@ -3,6 +3,7 @@
 // name, extension, type id, type name, separated by "\n").
 #pragma once
 
+#include "platform/base/DocString.h"
 #include "platform/gui/View.h"
 
 class CFrameWnd;
@@ -10,14 +11,15 @@ class CFrameWnd;
 class CDocTemplate : public CCmdTarget {
     DECLARE_DYNAMIC(CDocTemplate)
 public:
+    // The lines of the type string the template describes its files by.
     enum DocStringIndex {
-        windowTitle,
-        docName,
-        fileNewName,
-        filterName,
-        filterExt,
-        regFileTypeId,
-        regFileTypeName
+        windowTitle = docStringWindowTitle,
+        docName = docStringDocName,
+        fileNewName = docStringFileNewName,
+        filterName = docStringFilterName,
+        filterExt = docStringFilterExt,
+        regFileTypeId = docStringRegFileTypeId,
+        regFileTypeName = docStringRegFileTypeName
     };
     enum Confidence {
         noAttempt,

@@ -20,8 +20,11 @@
 #include "platform/gui/tests/PdfReader.h"
 #include "platform/gui/tests/SilentServer.h"
 #include "platform/gui/tests/wm/WmSession.h"
+#include "calendar/ScheduleDoc.h"
 #include "contacts/Person.h"
+#include "contacts/PersonDoc.h"
 #include "contacts/SmsDoc.h"
+#include "sms/SenderDoc.h"
 #include "notes/module/tests/NotesProgramFixture.h"
 #include "shell/tests/ProgramRun.h"
 #include "res/mainframe.h"
@@ -55,6 +58,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -695,58 +699,102 @@ TEST_F(NotesShellPrintTest, ThePrintSwitchAsksBeforeReplacingAFileAndFailsWhenNo
     }
 }
 
-// A notebook that cannot be read prints nothing, and the message, all that the run shows, says why
-// under the path: the file was cut short (even before its first bytes), it is damaged, or it is no
-// notebook at all: empty, another of the program's documents (an address book given the
-// notebook's extension), or a file of no kind the program knows.
+// A notebook that cannot be read prints nothing, and the one message, all that the run shows,
+// says why: under the path, the file was cut short (even before its first bytes, of this release
+// or an earlier one), it is damaged, or it is no notebook at all: empty, another of the program's
+// documents (an address book, a contact, a sender file or a schedule given the notebook's
+// extension), or a file of no kind the program knows. A pipe or a device under the notebook's
+// name is neither opened nor waited on: the message says what it is.
 TEST_F(NotesShellPrintTest, ThePrintSwitchSaysWhyANotebookCannotBeRead) {
     const std::string whole = SaveNotebook(
         "whole.ntp", {{"一", "{\\rtf1 第一页的文字}"}, {"二", "{\\rtf1 第二页的文字}"}});
     std::ifstream in(whole, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     ASSERT_GT(bytes.size(), 40u);
-    std::string addressBook;
-    {
+    // The bytes of another kind of document, saved by save.
+    auto documentBytes = [&](const char* name, const std::function<bool(const char*)>& save) {
+        const std::string path = OsPathOf(name);
+        EXPECT_TRUE(save(path.c_str())) << name;
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string addressBook = documentBytes("book.sms", [](const char* path) {
         CSmsDoc doc;
         auto* friends = new _CGroup("朋友");
         doc.GetRootGroup().AddSubgroup(friends, FALSE, nullptr, TRUE, TRUE);
         friends->AddContent(new _CPerson("王芳"), FALSE, nullptr, TRUE, TRUE);
-        const std::string path = OsPathOf("book.sms");
-        ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
-        std::ifstream sms(path, std::ios::binary);
-        addressBook.assign(std::istreambuf_iterator<char>(sms), {});
-    }
+        return doc.OnSaveDocument(path) != FALSE;
+    });
+    const std::string contact = documentBytes("card.psn", [](const char* path) {
+        _CPerson person("李明");
+        return CPersonDoc::SavePersonAs(&person, path) != FALSE;
+    });
+    const std::string senders = documentBytes("senders.sdr", [](const char* path) {
+        CSenderDoc doc;
+        return doc.OnSaveDocument(path) != FALSE;
+    });
+    const std::string schedule = documentBytes("plan.sch", [](const char* path) {
+        CScheduleDoc doc;
+        return doc.OnSaveDocument(path) != FALSE;
+    });
     const std::string pdf = OsPathOf("unread.pdf");
     KeepPrintingTo(pdf);
     const std::string cutShort = U8(u8"文件不完整：它在中途被截断了。"),
                       damaged = U8(u8"文件已损坏：其中的内容读不出来。");
     // The version word of an earlier release of the same format (0x00010020) is still a notebook.
     const std::string older = std::string("\x20\x00\x01\x00", 4) + bytes.substr(4);
+    auto notNotebookBut = [](const char8_t* kind) {
+        return U8(u8"这个文件不是记事本，而是") + U8(kind) + U8(u8"。");
+    };
+    enum class Made { written, pipe, linkToDevice };
     const struct {
         const char* name;
         std::string contents;
         std::string reason;
+        Made made = Made::written;
     } cases[] = {
         {"cut short", bytes.substr(0, bytes.size() / 2), cutShort},
         {"cut before its version word", bytes.substr(0, 2), cutShort},
+        {"cut after 1 byte of an earlier version word", older.substr(0, 1), cutShort},
+        {"cut after 2 bytes of an earlier version word", older.substr(0, 2), cutShort},
+        {"cut after 3 bytes of an earlier version word", older.substr(0, 3), cutShort},
         {"damaged", bytes + "\x01\x02\x03", damaged},
         {"damaged, of an earlier version", older + "\x01\x02\x03", damaged},
         {"not a notebook", U8(u8"这是一个普通的文本文件，不是记事本。\n"),
          U8(u8"这个文件不是记事本。")},
         {"not a notebook, shorter than a version word", "ab", U8(u8"这个文件不是记事本。")},
         {"empty", "", U8(u8"这个文件是空的，不是记事本。")},
-        {"an address book", addressBook, U8(u8"这个文件不是记事本，而是通讯录文件 (*.sms)。")},
+        {"an address book", addressBook, notNotebookBut(u8"通讯录文件 (*.sms)")},
+        {"a contact", contact, notNotebookBut(u8"联系人文件 (*.psn)")},
+        {"a sender file", senders, notNotebookBut(u8"发信人文件 (*.sdr)")},
+        {"a schedule", schedule, notNotebookBut(u8"任务日程文件 (*.sch)")},
+        {"a pipe", "", U8(u8" 不是普通文件，而是一个命名管道。"), Made::pipe},
+        {"a link to a device", "", U8(u8" 指向的不是普通文件，而是一个设备。"), Made::linkToDevice},
     };
+    const std::string book = OsPathOf("unread.ntp");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string book = OsPathOf("unread.ntp");
-        std::ofstream(book, std::ios::binary | std::ios::trunc) << c.contents;
+        fs::remove(book);
+        std::string message;
+        switch (c.made) {
+        case Made::written:
+            std::ofstream(book, std::ios::binary) << c.contents;
+            message = U8(u8"打开文档失败。\n") + book + "\n" + c.reason;
+            break;
+        case Made::pipe:
+            ASSERT_EQ(0, mkfifo(book.c_str(), 0600));
+            message = book + c.reason;
+            break;
+        case Made::linkToDevice:
+            // Only looked at: the program neither opens nor reads what the link names.
+            fs::create_symlink("/dev/null", book);
+            message = book + c.reason;
+            break;
+        }
         test_folders::ScopedEnv notebook("QUILLMAR_TEST_NOTEBOOK", book);
         const std::string out = RunChild();
-        EXPECT_NE(out.find("message: " + U8(u8"打开文档失败。\n") + book + "\n" + c.reason +
-                           "\nended 0\nexit 1"),
-                  std::string::npos)
-            << out;
+        EXPECT_NE(out.find("message: " + message + "\nended 0\nexit 1"), std::string::npos) << out;
+        EXPECT_EQ(out.find("message:"), out.rfind("message:")) << "more than one message:\n" << out;
         EXPECT_FALSE(fs::exists(pdf));
     }
 }
