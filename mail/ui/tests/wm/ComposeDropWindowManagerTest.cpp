@@ -90,10 +90,7 @@ protected:
         MailUiTest::SetUpTestSuite();
     }
     void SetUp() override {
-        if (!WmSession::Instance().Ready())
-            GTEST_SKIP() << WmSession::Instance().Why();
-        if (WmSession::Run("command -v xdotool").empty())
-            GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh installs it)";
+        WM_SESSION_REQUIRED();
         MailUiTest::SetUp();
     }
     static QPoint CentreOnScreen(CWnd* w) {
