@@ -176,16 +176,23 @@ protected:
         while (target && !target->property(kAccepts).isValid())
             target = target->isWindow() ? nullptr : target->parentWidget();
         auto* de = static_cast<QDropEvent*>(e);
+        if (!target || !de->mimeData()->hasUrls())
+            return false;
+        // While the drag passes over the window it is answered from the formats the source
+        // announced: reading the URLs asks the source for its data, a round trip to another
+        // program on every move. They are read once, at the drop.
+        if (type != QEvent::Drop) {
+            de->acceptProposedAction();
+            return true;
+        }
         CStringArray paths;
-        if (target)
-            for (const QUrl& u : de->mimeData()->urls())
-                if (u.isLocalFile())
-                    paths.Add(ProgramPathFromOsPath(u.toLocalFile().toStdString()));
+        for (const QUrl& u : de->mimeData()->urls())
+            if (u.isLocalFile())
+                paths.Add(ProgramPathFromOsPath(u.toLocalFile().toStdString()));
+        // Addresses without a file among them (a link from a browser) are the control's own.
         if (paths.IsEmpty())
             return false;
         de->acceptProposedAction();
-        if (type != QEvent::Drop)
-            return true;
         CWnd* w = CWnd::FromHandlePermanent((HWND)target->property(kAccepts).value<quintptr>());
         if (!w)
             return true;

@@ -1007,8 +1007,7 @@ TEST_F(NotesShellPrintTest, TheProgramsExitStatusSaysWhetherItPrinted) {
     {
         test_folders::ScopedEnv keepPlatform("QT_QPA_PLATFORM", getenv("QT_QPA_PLATFORM"));
         test_folders::ScopedEnv keepDisplay("DISPLAY", getenv("DISPLAY"));
-        if (!WmSession::Instance().Ready())
-            GTEST_SKIP() << WmSession::Instance().Why();
+        WM_SESSION_REQUIRED();
         display = WmSession::Instance().Display();
     }
     fs::remove(pdf);

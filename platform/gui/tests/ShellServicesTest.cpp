@@ -251,4 +251,47 @@ TEST_F(ShellServicesTest, FilesDroppedOnAControlGoToTheWindowThatAcceptsThem) {
     target.DestroyWindow();
 }
 
+// The data of a drag from another program, counting how often its addresses are asked for: under
+// X each asking is a round trip to the program the drag comes from.
+class CountedUrls : public QMimeData {
+public:
+    mutable int urlReads = 0;
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType meta) const override {
+        if (type == "text/uri-list")
+            ++urlReads;
+        return QMimeData::retrieveData(type, meta);
+    }
+};
+
+// A drag passing over a window that takes files is answered from the formats its source
+// announced; the files themselves are read once, at the drop.
+TEST_F(ShellServicesTest, ADragIsAnsweredFromItsFormatsAndItsFilesAreReadAtTheDrop) {
+    CDropTarget target;
+    ASSERT_TRUE(
+        target.CreateEx(0, nullptr, "drop", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+    target.ShowWindow(SW_SHOW);
+    DragAcceptFiles(&target);
+    CountedUrls data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/a.txt")});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target.GetWidget(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    for (int x = 6; x <= 30; x += 4) {
+        QDragMoveEvent move(QPoint(x, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target.GetWidget(), &move);
+        EXPECT_TRUE(move.isAccepted()) << x;
+    }
+    EXPECT_EQ(0, data.urlReads) << "the drag's files were asked for while it passed";
+    QDropEvent drop(QPointF(30, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target.GetWidget(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(1, data.urlReads);
+    ASSERT_EQ(1u, target.files.size());
+    EXPECT_STREQ("\\tmp\\a.txt", (LPCTSTR)target.files[0]);
+    DragAcceptFiles(&target, FALSE);
+    target.DestroyWindow();
+}
+
 } // namespace

@@ -21,7 +21,7 @@ protected:
 
     void SetUp() override {
         WmTest::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         AfxSetTrayAvailableForTesting(0);
         // Start-up never reaches out.

@@ -7,6 +7,7 @@
 #include "platform/gui/tests/wm/WmTestSupport.h"
 
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QTest>
 
@@ -83,6 +84,27 @@ private:
     std::string m_pending;
 };
 
+// Where the drag events the program's windows received were, on the screen. Put in after the
+// frame's own drop filter (which the frame puts in as it is made), it sees each drag event just
+// before that filter answers it: by the time the test's loop runs again the answer is given.
+class DragSeen : public QObject {
+public:
+    DragSeen() { qApp->installEventFilter(this); }
+    int count = 0;
+    QPoint last;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if ((e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) &&
+            o->isWidgetType()) {
+            ++count;
+            last = static_cast<QWidget*>(o)->mapToGlobal(
+                static_cast<QDropEvent*>(e)->position().toPoint());
+        }
+        return false;
+    }
+};
+
 class ComposeDropTest : public MailUiTest {
 protected:
     static void SetUpTestSuite() {
@@ -90,10 +112,7 @@ protected:
         MailUiTest::SetUpTestSuite();
     }
     void SetUp() override {
-        if (!WmSession::Instance().Ready())
-            GTEST_SKIP() << WmSession::Instance().Why();
-        if (WmSession::Run("command -v xdotool").empty())
-            GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh installs it)";
+        WM_SESSION_REQUIRED();
         MailUiTest::SetUp();
     }
     static QPoint CentreOnScreen(CWnd* w) {
@@ -103,8 +122,9 @@ protected:
     static std::string N(int n) { return std::to_string(n); }
     // Drags the files from a drag source at the screen's top left onto the point, as a hand
     // does: press on the source, a first move that starts the drag, the way across, a rest over
-    // the target, the release. Gives the action the source was told the drop took, once the
-    // target has what it wanted (the source hands the data over until then).
+    // the target until the target has answered the drag there, the release. Gives the action
+    // the source was told the drop took, once the target has what it wanted (the source hands
+    // the data over until then).
     std::string DragFilesTo(const QStringList& files, QPoint to,
                             const std::function<bool()>& dropped) {
         std::vector<std::string> args = {QUILLMAR_DRAG_SOURCE, "20", "20"};
@@ -113,20 +133,40 @@ protected:
         Child source(args, true);
         EXPECT_TRUE(source.Started());
         std::string line;
-        WaitFor([&] { return !(line = source.Line()).empty() || source.Exited(); }, 10000);
+        WaitFor([&] { return !(line = source.Line()).empty() || source.Exited(); }, 30000);
         EXPECT_EQ("ready", line);
+        DragSeen seen;
         const QPoint from(60, 60), mid((from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
-        Child hand({"xdotool", "mousemove", N(from.x()), N(from.y()), "mousedown", "1", "sleep",
-                    "0.2", "mousemove", N(from.x() + 20), N(from.y() + 20), "sleep", "0.2",
-                    "mousemove", N(mid.x()), N(mid.y()), "sleep", "0.2", "mousemove",
-                    N(to.x()), N(to.y()), "sleep", "0.3", "mousemove", N(to.x() + 3),
-                    N(to.y() + 3), "sleep", "0.4", "mouseup", "1"},
-                   false);
-        // The frame answers the drag while the hand moves: the loop runs meanwhile.
-        EXPECT_TRUE(WaitFor([&] { return hand.Exited(); }, 15000));
+        WmSession::Run("xdotool mousemove " + N(from.x()) + " " + N(from.y()) +
+                       " mousedown 1 mousemove " + N(from.x() + 20) + " " + N(from.y() + 20) +
+                       " mousemove " + N(mid.x()) + " " + N(mid.y()) + " mousemove " + N(to.x()) +
+                       " " + N(to.y()));
+        // The source tells the target where the pointer is only once the target has answered
+        // the place before, so a target busy with an earlier place may never hear of this one.
+        // The hand trembles then, once after each answer, until the target has answered a
+        // place here.
+        QPoint at = to;
+        int answered = 0;
+        const bool answeredHere = WaitFor(
+            [&] {
+                if (seen.count > 0 && (seen.last - to).manhattanLength() <= 2)
+                    return true;
+                if (seen.count > answered) {
+                    answered = seen.count;
+                    at = at == to ? to + QPoint(1, 1) : to;
+                    WmSession::Run("xdotool mousemove " + N(at.x()) + " " + N(at.y()));
+                }
+                return false;
+            },
+            30000);
+        EXPECT_TRUE(answeredHere) << seen.count << " drag events reached the frame, the last at ("
+                                  << seen.last.x() << "," << seen.last.y() << ")";
+        // The answer is on its way to the source before the release is.
+        QGuiApplication::sync();
+        WmSession::Run("xdotool mouseup 1");
         line.clear();
-        WaitFor([&] { return !(line = source.Line()).empty() || source.Exited(); }, 10000);
-        WaitFor(dropped, 5000);
+        WaitFor([&] { return !(line = source.Line()).empty() || source.Exited(); }, 30000);
+        WaitFor(dropped, 30000);
         return line;
     }
     static CString BodyText(CEditEmailFrame* f) {

@@ -1,15 +1,16 @@
 // A file manager's part in a drag, for the tests that drop files on the program's windows under
 // a real X server: a small window at the given place whose press and move drag the files named
 // on the command line, offered as a file manager offers them (a list of URLs and their paths as
-// plain text). Prints "ready" once the window is shown and, when the drag ends, the action the
-// target took ("copy", "move", "link" or "none"); it then stays to hand over the data until it
-// is ended.
+// plain text). Prints "ready" once the window is on the screen and, when the drag ends, the
+// action the target took ("copy", "move", "link" or "none"); it then stays to hand over the
+// data until it is ended.
 //
 //   drag-source X Y FILE...
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -25,6 +26,15 @@ public:
           m_files(std::move(files)) {}
 
 protected:
+    // The window is drawn once it is on the screen: a press there from now on is the window's.
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), QColor(0x44, 0xaa, 0x77));
+        if (!m_shown) {
+            m_shown = true;
+            std::printf("ready\n");
+            std::fflush(stdout);
+        }
+    }
     void mousePressEvent(QMouseEvent* e) override { m_pressedAt = e->position().toPoint(); }
     void mouseMoveEvent(QMouseEvent* e) override {
         if (m_dragged || !(e->buttons() & Qt::LeftButton) ||
@@ -57,6 +67,7 @@ private:
     QStringList m_files;
     QPoint m_pressedAt;
     bool m_dragged = false;
+    bool m_shown = false;
 };
 
 } // namespace
@@ -68,11 +79,6 @@ int main(int argc, char** argv) {
         return 2;
     Source source(args.mid(3));
     source.setGeometry(args[1].toInt(), args[2].toInt(), 120, 80);
-    source.setStyleSheet("background: #4a7");
     source.show();
-    QTimer::singleShot(200, [] {
-        std::printf("ready\n");
-        std::fflush(stdout);
-    });
     return app.exec();
 }

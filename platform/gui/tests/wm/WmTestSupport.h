@@ -50,10 +50,7 @@ protected:
         WmSession::ChoosePlatform();
         GuiTest::SetUpTestSuite();
     }
-    void SetUp() override {
-        if (!WmSession::Instance().Ready())
-            GTEST_SKIP() << WmSession::Instance().Why();
-    }
+    void SetUp() override { WM_SESSION_REQUIRED(); }
     static std::string XId(CWnd* w) {
         char id[32];
         snprintf(id, sizeof id, "0x%llx", (unsigned long long)w->GetWidget()->winId());
