@@ -1602,7 +1602,10 @@ void RichEditWidget::insertFromMimeData(const QMimeData* source) {
         } else
             room = -1;
     } else {
+        // Cleaned before it goes in: a drop is inserted inside the widget's own edit block,
+        // whose change the user's edit hears only after it ended.
         QString text = source->text();
+        ad->userUnkept += AfxTakeOutUnkept(text);
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
         if (text.size() > room)
             text = text.left(std::max(0L, room)), room = -1;

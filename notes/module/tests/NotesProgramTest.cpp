@@ -945,7 +945,12 @@ TEST_F(NotesProgramTest, CharactersGbkLacksAreTakenOutOfThePageAndAnImportCounts
             << "the page shows what it keeps";
         ASSERT_TRUE(WaitFor([&] { return !shown.empty(); })) << "the user is told";
         const QString told = QString::fromStdU16String(shown[0].shown);
-        EXPECT_TRUE(told.contains(QString::fromUtf16(r.told))) << told.toStdString();
+        // Each named, in the order they came (with its code where no font here draws it).
+        qsizetype at = 0;
+        for (const QString& name : QString::fromUtf16(r.told).split(u' ')) {
+            at = told.indexOf(name, at);
+            EXPECT_GE(at, 0) << name.toStdString() << " in " << told.toStdString();
+        }
         EXPECT_FALSE(told.contains(QStringLiteral(u"镕")));
     }
     o.app->GetMainFrame()->SendMessage(WM_COMMAND, CNoteFrame::ID_CONFIRM);
