@@ -1670,7 +1670,8 @@ TEST_F(RichEditTest, TheBoxNamesEachCharacterThatWentUpToTwentyAndCountsTheRest)
         QTest::keyClick(Qt(), Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(Qt()->toPlainText(), QString(count, u'甲'));
         ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
-        EXPECT_EQ(QString::fromStdU16String(boxes[0].shown), head + names);
+        EXPECT_EQ(QString::fromStdU16String(boxes[0].shown).toStdString(),
+                  (head + names).toStdString());
     }
     AfxSetMessageBoxHook(old);
 }
