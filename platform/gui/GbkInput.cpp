@@ -43,7 +43,7 @@ public:
         if (QChar::requiresSurrogates(c))
             list += QString::fromUcs4(&c, 1);
         else
-            list += QChar((char16_t)c); // a surrogate alone stays itself, never U+FFFD
+            list += QChar((char16_t)c); // a surrogate alone is kept as itself
     }
     std::size_t Count() const { return seen.size(); }
     QString list;
