@@ -978,9 +978,6 @@ TEST_F(NotesProgramTest, CharactersGbkLacksAreTakenOutOfThePageAndAnImportCounts
         ASSERT_EQ(shown.size(), 1u) << "said once";
         EXPECT_NE(shown[0].text.Find(i.told), -1) << GbkToUtf8(shown[0].text.GetString());
         EXPECT_EQ(o.editor->GetStreamText(SF_TEXT), "字字。");
-        // The file dialog's answer leaves a check for a dialog still open behind it: run it now,
-        // so that it cannot meet the next import's dialog.
-        Pump();
     }
     ForgetScript();
     answers = {IDNO, IDNO};
