@@ -127,6 +127,8 @@ void Growth(const Figures& one, const Figures& four) {
 } // namespace
 
 int main() {
+    // Each figure as it comes, also into a file: the slow cases take a while.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     AfxEnsureGuiApp();
     int boxes = 0;
