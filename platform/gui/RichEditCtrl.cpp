@@ -489,11 +489,13 @@ public:
         RichEditAdapter* a;
     };
     // What the user types, pastes or drops: the characters GBK lacks that it brings in are
-    // taken out once it is done, before the operation's notices, and the user is told which.
-    // Declared after the operation's Op, so that it ends first.
+    // taken out, and the user is told which once it is done, before the operation's notices.
+    // Pasted and dropped data is cleaned before it goes in; what a key or an input method
+    // brought is taken out of the document once the edit is done. Declared after the
+    // operation's Op, so that it ends first.
     int userEdits = 0;
     int userFrom = -1, userTo = -1; // the span the user's edit changed so far
-    QString userUnkept;             // characters GBK lacks, left out on the way (RTF pasted)
+    QString userUnkept;             // characters GBK lacks, left out on the way (pasted, dropped)
     struct UserEdit {
         explicit UserEdit(RichEditAdapter* ad) : a(ad), h(ad->wnd->m_hWnd) { ++a->userEdits; }
         ~UserEdit() {
@@ -1602,7 +1604,10 @@ void RichEditWidget::insertFromMimeData(const QMimeData* source) {
         } else
             room = -1;
     } else {
+        // Cleaned before it goes in: a drop is inserted inside the widget's own edit block,
+        // whose change the user's edit hears only after it ended.
         QString text = source->text();
+        ad->userUnkept += AfxTakeOutUnkept(text);
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
         if (text.size() > room)
             text = text.left(std::max(0L, room)), room = -1;

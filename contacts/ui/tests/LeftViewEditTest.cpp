@@ -773,18 +773,28 @@ TEST_F(LeftViewEditTest, CsvImportShowsTheNewContactsAndTellsHowMany) {
     EXPECT_TRUE(doc->IsModified());
 
     // Characters GBK lacks (Hangul) come in as "?", and the user hears how many before the
-    // count.
-    const CString lossy = Path("lossy.csv");
-    std::ofstream(lossy.GetString(), std::ios::binary)
-        << GbkToUtf8("姓名,手机\n") << "\xED\x95\x9C\xED\x95\x9C"
-        << GbkToUtf8("明,13900000005\n");
-    AnswerFiles({lossy}, [](CDialog& d) { d.SendMessage(WM_COMMAND, IDOK, 0); });
-    shown.clear();
-    EXPECT_TRUE(Run(CLeftView::ID_IMPORT_CSV));
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].text,
-              "导入的联系人中有 2 个字符是 GBK 编码中没有的，本程序无法保存它们，已将它们替换为“?”。");
-    EXPECT_EQ(shown[1].text, "成功导入1个联系人！");
+    // count, down to a single one.
+    struct Lossy {
+        const char* hangul;
+        const char* told;
+    } lossyRows[] = {
+        {"\xED\x95\x9C\xED\x95\x9C",
+         "导入的联系人中有 2 个字符是 GBK 编码中没有的，本程序无法保存它们，已将它们替换为“?”。"},
+        {"\xED\x95\x9C",
+         "导入的联系人中有 1 个字符是 GBK 编码中没有的，本程序无法保存它们，已将它们替换为“?”。"},
+    };
+    for (const Lossy& r : lossyRows) {
+        SCOPED_TRACE(r.told);
+        const CString lossy = Path("lossy.csv");
+        std::ofstream(lossy.GetString(), std::ios::binary)
+            << GbkToUtf8("姓名,手机\n") << r.hangul << GbkToUtf8("明,13900000005\n");
+        AnswerFiles({lossy}, [](CDialog& d) { d.SendMessage(WM_COMMAND, IDOK, 0); });
+        shown.clear();
+        EXPECT_TRUE(Run(CLeftView::ID_IMPORT_CSV));
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].text, r.told);
+        EXPECT_EQ(shown[1].text, "成功导入1个联系人！");
+    }
 
     // Cancelled: no count message.
     shown.clear();

@@ -945,26 +945,40 @@ TEST_F(NotesProgramTest, CharactersGbkLacksAreTakenOutOfThePageAndAnImportCounts
             << "the page shows what it keeps";
         ASSERT_TRUE(WaitFor([&] { return !shown.empty(); })) << "the user is told";
         const QString told = QString::fromStdU16String(shown[0].shown);
-        EXPECT_TRUE(told.contains(QString::fromUtf16(r.told))) << told.toStdString();
+        // Each named, in the order they came (with its code where no font here draws it).
+        qsizetype at = 0;
+        for (const QString& name : QString::fromUtf16(r.told).split(u' ')) {
+            at = told.indexOf(name, at);
+            EXPECT_GE(at, 0) << name.toStdString() << " in " << told.toStdString();
+        }
         EXPECT_FALSE(told.contains(QStringLiteral(u"镕")));
     }
     o.app->GetMainFrame()->SendMessage(WM_COMMAND, CNoteFrame::ID_CONFIRM);
     Pump();
     EXPECT_EQ(RtfRead(o.page->GetBodyText()).Text(), "旧内容罕见字：朱镕基 陶喆 字ABC");
 
-    // A file of another program with two characters GBK lacks, one of them beyond the basic
-    // plane: its other text comes in, and the notice counts them.
-    const CString path = PathOf("rare.rtf");
-    std::ofstream((LPCTSTR)path, std::ios::binary)
-        << "{\\rtf1\\ansi\\ansicpg936\\uc1 字\\u13312?字\\u-10179?\\u-8704?。\\par}";
-    AnswerFileDialog(path, 0);
-    answers = {IDOK};
-    shown.clear();
-    o.editor->SendMessage(WM_COMMAND, CWordPadView::ID_IMPORT);
-    ASSERT_EQ(shown.size(), 1u) << "said once";
-    EXPECT_NE(shown[0].text.Find("2 个 GBK 编码中没有的字符"), -1)
-        << GbkToUtf8(shown[0].text.GetString());
-    EXPECT_EQ(o.editor->GetStreamText(SF_TEXT), "字字。");
+    // A file of another program with characters GBK lacks, one of them beyond the basic plane:
+    // its other text comes in, and the notice counts them, down to a single one.
+    struct Import {
+        const char* rtf;
+        const char* told;
+    } imports[] = {
+        {"{\\rtf1\\ansi\\ansicpg936\\uc1 字\\u13312?字\\u-10179?\\u-8704?。\\par}",
+         "2 个 GBK 编码中没有的字符"},
+        {"{\\rtf1\\ansi\\ansicpg936\\uc1 字\\u13312?字。\\par}", "1 个 GBK 编码中没有的字符"},
+    };
+    for (const Import& i : imports) {
+        SCOPED_TRACE(i.told);
+        const CString path = PathOf("rare.rtf");
+        std::ofstream((LPCTSTR)path, std::ios::binary) << i.rtf;
+        AnswerFileDialog(path, 0);
+        answers = {IDOK};
+        shown.clear();
+        o.editor->SendMessage(WM_COMMAND, CWordPadView::ID_IMPORT);
+        ASSERT_EQ(shown.size(), 1u) << "said once";
+        EXPECT_NE(shown[0].text.Find(i.told), -1) << GbkToUtf8(shown[0].text.GetString());
+        EXPECT_EQ(o.editor->GetStreamText(SF_TEXT), "字字。");
+    }
     ForgetScript();
     answers = {IDNO, IDNO};
     EXPECT_TRUE(ExitProgram(*o.app));

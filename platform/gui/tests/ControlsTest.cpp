@@ -231,7 +231,9 @@ TEST_F(ControlsTest, EditsTakeOutAndNameTheCharactersGbkLacks) {
         if (r.style & ES_PASSWORD) {
             EXPECT_FALSE(first.contains(QStringLiteral(u"㐀"))) << "a password is not shown";
         } else {
-            EXPECT_TRUE(first.contains(QStringLiteral(u"㐀 😀"))) << first.toStdString();
+            // In the order they came (no font here may draw 㐀: its code then follows it).
+            EXPECT_LT(first.indexOf(u"㐀"), first.indexOf(u"😀")) << first.toStdString();
+            EXPECT_GE(first.indexOf(u"㐀"), 0) << first.toStdString();
             EXPECT_FALSE(first.contains(QStringLiteral(u"镕")));
             EXPECT_TRUE(QString::fromStdU16String(boxes[1].shown).contains(u"😀"));
         }

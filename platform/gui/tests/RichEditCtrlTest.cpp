@@ -7,11 +7,13 @@
 #include "platform/gui/tests/RichTextExpect.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -1529,6 +1531,149 @@ TEST_F(RichEditTest, FormattedTextAsAPersonSeesIt) {
         }
     EXPECT_TRUE(red);
     EXPECT_TRUE(blue);
+}
+
+// What the user brings in (pasted, dropped, committed by an input method) goes in without the
+// characters GBK lacks: the page shows what it keeps, the user is told which went, and one undo
+// takes back the whole edit as it was kept while the edit before it stays to be undone.
+TEST_F(RichEditTest, TextBroughtInLosesTheCharactersGbkLacksAndOneUndoTakesItBack) {
+    std::vector<MessageBoxCall> boxes;
+    MessageBoxHook old = AfxSetMessageBoxHook([&](const MessageBoxCall& c) {
+        boxes.push_back(c);
+        return IDOK;
+    });
+    enum How { kPaste, kDrop, kInputMethod };
+    struct Row {
+        const char* name;
+        How how;
+    } rows[] = {{"pasted", kPaste}, {"dropped", kDrop}, {"input method", kInputMethod}};
+    const QString brought = QStringLiteral(u"甲\U0001F600乙\U0001F600丙");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        boxes.clear();
+        edit.SetWindowText("");
+        Qt()->setFocus();
+        // Typed in bold, so that what comes after is in bold too.
+        CHARFORMAT2 bold = Cf(CFM_BOLD, CFE_BOLD);
+        edit.SetSelectionCharFormat(bold);
+        QTest::keyClicks(Qt(), "ab");
+        edit.SetSel(-1, -1);
+        if (r.how == kPaste) {
+            auto* data = new QMimeData;
+            data->setText(brought);
+            QGuiApplication::clipboard()->setMimeData(data);
+            QTest::keyClick(Qt(), Qt::Key_V, Qt::ControlModifier);
+        } else if (r.how == kDrop) {
+            // Dropped from another program at the end of the line, as a drag ends over it.
+            QMimeData data;
+            data.setText(brought);
+            QWidget* vp = Qt()->viewport();
+            const QPoint at(vp->width() - 4, Qt()->fontMetrics().height() / 2);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(vp, &enter);
+            ASSERT_TRUE(enter.isAccepted());
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(vp, &move);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(vp, &drop);
+            ASSERT_TRUE(drop.isAccepted());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(brought);
+            QCoreApplication::sendEvent(Qt(), &commit);
+        }
+        EXPECT_EQ(Text(edit), CString("ab甲乙丙")) << "what is kept";
+        EXPECT_EQ(Qt()->toPlainText(), QStringLiteral(u"ab甲乙丙")) << "is what is shown";
+        edit.SetSel(2, 5);
+        CHARFORMAT2 got{};
+        got.cbSize = sizeof got;
+        edit.GetSelectionCharFormat(got);
+        EXPECT_TRUE((got.dwMask & CFM_BOLD) && (got.dwEffects & CFE_BOLD)) << "in its format";
+        ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); })) << "the user is told";
+        EXPECT_TRUE(QString::fromStdU16String(boxes[0].shown).endsWith(u"\n\U0001F600"))
+            << QString::fromStdU16String(boxes[0].shown).toStdString();
+        Pump();
+        EXPECT_EQ(boxes.size(), 1u) << "once";
+
+        QTest::keyClick(Qt(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Text(edit), CString("ab")) << "one undo takes back what came in";
+        QTest::keyClick(Qt(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Text(edit), CString("")) << "and the typing before it stays undoable";
+    }
+    AfxSetMessageBoxHook(old);
+}
+
+// Whether any font of the machine has the character, as fontconfig says.
+bool FontHas(char32_t c) {
+    QProcess p;
+    p.start("fc-list", {QStringLiteral(":charset=%1").arg((uint)c, 0, 16), "family"});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "fc-list did not run: the fonts of the machine are not known";
+        return true;
+    }
+    return !p.readAllStandardOutput().trimmed().isEmpty();
+}
+
+// The box names each character that went, once, in the order they came, as the user can tell
+// them apart: itself; with its code beside it where no font draws it (rare ideographs would be
+// so many identical empty boxes); by its code alone where it shows nothing or is no character
+// at all (a surrogate alone). Twenty are named; beyond twenty the box says how many went.
+TEST_F(RichEditTest, TheBoxNamesEachCharacterThatWentUpToTwentyAndCountsTheRest) {
+    std::vector<MessageBoxCall> boxes;
+    MessageBoxHook old = AfxSetMessageBoxHook([&](const MessageBoxCall& c) {
+        boxes.push_back(c);
+        return IDOK;
+    });
+    auto code = [](char32_t c) {
+        return QStringLiteral("U+%1").arg((uint)c, 4, 16, QLatin1Char('0')).toUpper();
+    };
+    // Twenty characters GBK lacks, each with its name in the box. A surrogate alone comes right
+    // after a pair that starts with the same unit.
+    std::vector<std::pair<QString, QString>> chars;
+    bool someUndrawn = false;
+    for (char32_t c : {U'\U00020000', U'\u3400', U'\uAC00', U'\U0001F600'}) {
+        const QString one = QString::fromUcs4(&c, 1);
+        const bool drawn = FontHas(c);
+        someUndrawn = someUndrawn || !drawn;
+        chars.push_back({one, drawn ? one : one + " (" + code(c) + ")"});
+    }
+    ASSERT_TRUE(someUndrawn) << "every character here has a font: the test needs one without";
+    chars.insert(chars.begin() + 1, {QString(QChar(0xD840)), "U+D840"});
+    chars.push_back({QString(QChar(0xDC05)), "U+DC05"});
+    chars.push_back({QStringLiteral(u"\u200B"), "U+200B"}); // a space of no width
+    chars.push_back({QStringLiteral(u"\u2060"), "U+2060"}); // a joiner, which shows nothing
+    for (char32_t c = 0x1F601; chars.size() < 21; ++c) {
+        const QString one = QString::fromUcs4(&c, 1);
+        chars.push_back({one, FontHas(c) ? one : one + " (" + code(c) + ")"});
+    }
+    const QString head = QString::fromStdU16String(
+        u"GBK 编码中没有以下字符，本程序无法保存它们，已将它们从文字中删去：\n");
+    for (std::size_t count : {1u, 19u, 20u, 21u}) {
+        SCOPED_TRACE(count);
+        QString pasted, names;
+        for (std::size_t i = 0; i < count; ++i) {
+            // Kept characters between them, and the first again at the end, which counts once.
+            pasted += chars[i].first + u'甲';
+            if (i < 20)
+                names += (i ? " " : "") + chars[i].second;
+        }
+        pasted += chars[0].first;
+        if (count > 20)
+            names += QString::fromStdU16String(u" 等 ") + QString::number(count) +
+                     QString::fromStdU16String(u" 个字符");
+        boxes.clear();
+        edit.SetWindowText("");
+        auto* data = new QMimeData;
+        data->setText(pasted);
+        QGuiApplication::clipboard()->setMimeData(data);
+        Qt()->setFocus();
+        QTest::keyClick(Qt(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Qt()->toPlainText(), QString(count, u'甲'));
+        ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
+        EXPECT_EQ(QString::fromStdU16String(boxes[0].shown).toStdString(),
+                  (head + names).toStdString());
+    }
+    AfxSetMessageBoxHook(old);
 }
 
 } // namespace
