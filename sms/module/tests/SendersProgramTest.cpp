@@ -13,6 +13,7 @@
 #include "platform/base/ModuleDir.h"
 #include "platform/sys/Sound.h"
 #include "platform/base/OsPath.h"
+#include "shell/MainFrm.h"
 #include "shell/OutbarWnd.h"
 #include "shell/RightPaneFrame.h"
 #include "sms/Sms.h"
@@ -49,6 +50,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include "platform/gui/Controls.h"
 #include <functional>
@@ -604,6 +606,74 @@ TEST_F(SendersProgramTest, SendingPendingMessagesFollowsTheAccountsSendOptions) 
             EXPECT_NE(receivedFor.Find(doc->GetSender().GetName()), -1) << receivedFor.GetString();
         }
     }
+}
+
+// F4 in the tree receives once. The message it brings raises the new-message notice while the
+// receive window is still up; the window is confirmed while the notice stays, and the notice then
+// goes (its timers driven here tick by tick, as the clock would drive them): nothing of that
+// starts a second receive, before the window is confirmed or after.
+TEST_F(SendersProgramTest, F4ReceivesOnceWhateverTheNewMessageNoticeDoesMeanwhile) {
+    test_net::ECardService service;
+    service.Attach(server);
+    ASSERT_TRUE(SetServiceBaseAddress(server.BaseAddress().c_str()));
+    OpenSmsFolder();
+    CSenderTreeDoc* doc = NewAccount("收信.sdr");
+    ASSERT_NE(doc, nullptr);
+    doc->GetSender().GetRecord().m_remote.m_strUserId = "13800138000";
+    {
+        std::lock_guard<std::mutex> hold(service.lock);
+        service.gatewayQueue["13800138000"].push_back({"13900139000", "see you"});
+    }
+    auto* inbox = static_cast<_CSmsBox*>(doc->GetRootBox().FindSubBoxByType(0));
+    tree->GetTreeCtrl().SelectItem((HTREEITEM)inbox->GetTreeItem());
+    tree->SetFocus();
+    Pump();
+
+    // The notice's timers, the lowest running one first, until it holds (or has gone).
+    CMainFrame* frame = app->GetMainFrame();
+    auto tickNotice = [&](bool untilHolding) {
+        for (int tick = 0; tick < 10000 && frame->GetPromptWnd() != nullptr; ++tick) {
+            const UINT running = frame->GetPromptWnd()->GetRunningTimers();
+            if (untilHolding && running == CPromptInfoWnd::TIMER_HOLD)
+                return;
+            if (running == 0)
+                Pump(); // closing
+            else
+                frame->GetPromptWnd()->SendMessage(WM_TIMER, running & (0u - running));
+        }
+    };
+    std::vector<CString> receives;
+    bool holding = false;
+    onDialog = [&](CDialog& d) {
+        auto* receive = dynamic_cast<CDlgReceiveSms*>(&d);
+        if (receive == nullptr) {
+            ADD_FAILURE() << "a dialog other than the receive window";
+            d.EndDialog(IDCANCEL);
+            return;
+        }
+        ASSERT_TRUE(WaitFor([&] { return receive->HasReceived(); }, 8000));
+        receives.push_back(receive->GetStatusText());
+        tickNotice(true);
+        holding = frame->GetPromptWnd() != nullptr;
+        QTest::mouseClick(d.GetDlgItem(IDOK)->GetWidget(), Qt::LeftButton);
+    };
+    QTest::keyClick(tree->GetTreeCtrl().GetWidget(), Qt::Key_F4);
+    Pump();
+    EXPECT_TRUE(holding) << "the notice stayed while the window was confirmed";
+    tickNotice(false);
+    EXPECT_EQ(frame->GetPromptWnd(), nullptr) << "the notice has gone";
+    Pump();
+    onDialog = nullptr;
+
+    ASSERT_EQ(receives.size(), 1u);
+    EXPECT_EQ(receives[0].Find("成功收取新短信1条"), 0) << receives[0].GetString();
+    EXPECT_EQ(1, inbox->CountSmsByState(_CSms::STATE_UNREAD, TRUE));
+    int asked = 0;
+    const std::string page = "sms/incoming.asp";
+    for (const auto& r : server.Requests())
+        asked += r.page.size() >= page.size() &&
+                 r.page.compare(r.page.size() - page.size(), page.size(), page) == 0;
+    EXPECT_EQ(asked, 1) << "the gateway was asked once";
 }
 
 TEST_F(SendersProgramTest, AMessageSentByOneAccountArrivesInTheInboxOfTheNumbersAccount) {
