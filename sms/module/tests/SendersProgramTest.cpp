@@ -9,6 +9,7 @@
 #include "links/CommDevice.h"
 #include "links/ServiceAddress.h"
 #include "links/ui/DlgReceiveSms.h"
+#include "links/ui/DlgSendSmsProgress.h"
 #include "platform/base/File.h"
 #include "platform/base/ModuleDir.h"
 #include "platform/sys/Sound.h"
@@ -2074,6 +2075,56 @@ TEST_F(SendersProgramTest, TheBoxMenuShowsItsStatisticsAndImportsACsvFileAsPendi
     EXPECT_TRUE(doc->IsModified());
     for (const auto& c : shown)
         ADD_FAILURE() << c.text.GetString();
+}
+
+// A row of the CSV import with a name and no number becomes a message to that name without a
+// number: sent with the outbox, it is not handed to the gateway, its row says why, and it waits.
+TEST_F(SendersProgramTest, AnImportedRowWithoutANumberIsLeftUnsentAndSaysWhy) {
+    test_net::ECardService service;
+    service.Attach(server);
+    ASSERT_TRUE(SetServiceBaseAddress(server.BaseAddress().c_str()));
+    OpenSmsFolder();
+    CSenderTreeDoc* doc = NewAccount("名单发送.sdr");
+    ASSERT_NE(doc, nullptr);
+    doc->GetSender().GetRecord().m_remote.m_strUserId = "13800138000";
+    auto* outbox = static_cast<_CSmsBox*>(doc->GetRootBox().FindSubBoxByType(1));
+    const CString csv = Path("名单.csv");
+    {
+        const char text[] = "name,number,content\n"
+                            "a,13900000001,first\n"
+                            "\xc0\xee\xcb\xc4,,second\n"; // 李四, no number
+        CFile out(csv, CFile::modeCreate | CFile::modeWrite);
+        out.Write(text, sizeof text - 1);
+    }
+    AnswerFile(csv);
+    PickFromMenu((HTREEITEM)outbox->GetTreeItem(), CSendersView::ID_IMPORT_CSV);
+    onDialog = nullptr;
+    ASSERT_EQ(2, outbox->CountSmsByState(_CSms::STATE_PENDING, FALSE));
+
+    tree->GetTreeCtrl().SelectItem(tree->GetFileAt(tree->GetFileCount() - 1)->hItem);
+    tree->SendMessage(WM_COMMAND, CSendersView::ID_SEND_PENDING);
+    auto* progress = dynamic_cast<CDlgSendSmsProgress*>(app->GetCommDevice().GetProgress());
+    ASSERT_NE(progress, nullptr);
+    CListCtrl& rows = progress->GetList();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return rows.GetItemCount() == 2 &&
+                   !rows.GetItemText(1, CDlgSendSmsProgress::COL_NOTE).IsEmpty();
+        },
+        5000));
+    EXPECT_EQ(rows.GetItemText(1, CDlgSendSmsProgress::COL_RECIPIENT), "李四");
+    EXPECT_EQ(rows.GetItemText(1, CDlgSendSmsProgress::COL_SENT), "0");
+    EXPECT_EQ(rows.GetItemText(1, CDlgSendSmsProgress::COL_NOTE), "没有手机号码，未发送");
+    std::vector<std::string> phones;
+    for (const auto& r : server.Requests())
+        if (r.page == "ecard/sms/sendsms.asp") {
+            const size_t at = r.body.find("&Phone=") + 7;
+            phones.push_back(r.body.substr(at, r.body.find('&', at) - at));
+        }
+    EXPECT_EQ(phones, (std::vector<std::string>{"13900000001"}));
+    ASSERT_EQ(1, outbox->CountSmsByState(_CSms::STATE_PENDING, FALSE)) << "it waits";
+    POSITION pos = outbox->GetFirstSmsPosition();
+    EXPECT_EQ(outbox->GetNextSms(pos)->m_recipient.m_str, "李四\n");
 }
 
 // Boxes are dragged within their account: a move into another kind of box asks first (and "no"
