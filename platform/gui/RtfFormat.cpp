@@ -899,6 +899,21 @@ CString RtfWrite(const RichTextDoc& doc) {
     const RichParagraph* previous = nullptr;
     bool formatKnown = false;
     RichCharFormat inForce; // outside the groups of raised and lowered runs
+    // What a reader that drops the character settings at a paragraph's mark is told: the effects
+    // that the format in force and the run share are taken as off there, so that they are said
+    // again. RTF keeps them in force (LibreOffice, ours), but pandoc forgets them, and word
+    // processors write each paragraph's effects anew.
+    auto restated = [](const RichCharFormat& run, RichCharFormat from) {
+        from.bold = from.bold && !run.bold;
+        from.italic = from.italic && !run.italic;
+        from.underline = from.underline && !run.underline;
+        from.strike = from.strike && !run.strike;
+        if (!run.autoColor)
+            from.autoColor = true;
+        if (!run.autoBackColor)
+            from.autoBackColor = true;
+        return from;
+    };
     for (const RichParagraph& p : doc.paragraphs) {
         // \pard puts every paragraph setting back to its default, so a change says them all.
         if (!previous || !sameSettings(*previous, p)) {
@@ -930,6 +945,9 @@ CString RtfWrite(const RichTextDoc& doc) {
             out += buf;
             afterWord = false;
         }
+        // Until the paragraph's first run outside a group has said them, its effects are said
+        // again (see restated).
+        bool atMark = true;
         for (size_t k = 0; k < p.runs.size(); ++k) {
             const RichCharFormat& f = written(p.runs[k]);
             // A raised or lowered run is a group of its own: some readers let sub- and
@@ -941,7 +959,13 @@ CString RtfWrite(const RichTextDoc& doc) {
                 out += "{";
                 afterWord = false;
             }
-            CString words = changeWords(f, formatKnown ? &inForce : nullptr);
+            const RichCharFormat* from = formatKnown ? &inForce : nullptr;
+            RichCharFormat atMarkFormat;
+            if (from && atMark) {
+                atMarkFormat = restated(f, inForce);
+                from = &atMarkFormat;
+            }
+            CString words = changeWords(f, from);
             if (!words.IsEmpty()) {
                 out += words;
                 afterWord = true;
@@ -951,6 +975,7 @@ CString RtfWrite(const RichTextDoc& doc) {
             if (!group) {
                 inForce = f;
                 formatKnown = true;
+                atMark = false;
             }
             // The runs after it that are written alike (a face of no set of its own beside the
             // same face in GBK's set) read back as one run with it, and are written as that run

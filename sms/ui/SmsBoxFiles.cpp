@@ -114,7 +114,9 @@ int ImportSmsFromCsvFile(CMsgBoxBase* pBox, LPCTSTR lpszSenderName, LPCTSTR lpsz
         for (POSITION pos = fields.GetHeadPosition(); pos != nullptr && i < 3; ++i)
             values[i] = fields.GetNext(pos);
         auto* pSms = new _CSms;
-        pSms->m_recipient.Set(values[0], values[1]);
+        // A name without a number stays a name without one, as the compose form keeps it: the
+        // sender then leaves the message unsent instead of handing the name over as the number.
+        pSms->m_recipient = _CSms::MakeRecipient(values[0], values[1]);
         pSms->m_strContent = values[2];
         pSms->m_sender.Set(lpszSenderName != nullptr ? lpszSenderName : "", "");
         pSms->SetTime(CTime::GetCurrentTime());

@@ -2,6 +2,7 @@
 // settings, the user folder and the runtime folder all lie in one fresh temporary folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,4 +102,50 @@ TEST(PrivateFoldersTest, AChildWritesSettingsAndData) {
     EXPECT_TRUE(store.WriteProfileString("Service", "BaseAddress", nullptr));
     EXPECT_TRUE(store.WriteProfileInt("General", "OneInstance", 1));
     std::ofstream(GetProgramFolderPath() / "mine.txt") << "a test's data";
+}
+
+// The caller exported a print server of their own: a test program still asks none. The child
+// below stands for any test program started with CUPS_SERVER in its environment, and for the
+// programs such a test starts in turn (a print dialog's helpers, a second instance).
+TEST(PrivateFoldersTest, APrintServerTheCallerExportedIsReplacedForTheProgramAndItsChildren) {
+    if (child_process::Role())
+        GTEST_SKIP() << "the child's own run";
+    test_folders::TempDir caller;
+    const std::string exported = (caller.path() / "cups.sock").string();
+    std::string out;
+    {
+        test_folders::ScopedEnv printServer("CUPS_SERVER", exported);
+        test_folders::ScopedEnv expected("QUILLMAR_TEST_EXPORTED_CUPS", exported);
+        test_folders::ScopedEnv notInTheSuite("QUILLMAR_TEST_FOLDERS", nullptr);
+        out = child_process::RunAndRead("PrivateFoldersTest.AChildAsksNoPrintServer", "exported",
+                                        120);
+    }
+    EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+}
+
+TEST(PrivateFoldersTest, AChildAsksNoPrintServer) {
+    if (!child_process::Role())
+        GTEST_SKIP()
+            << "started by APrintServerTheCallerExportedIsReplacedForTheProgramAndItsChildren";
+    const char* value = std::getenv("CUPS_SERVER");
+    ASSERT_TRUE(value && *value);
+    const std::string server = value;
+    const char* exported = std::getenv("QUILLMAR_TEST_EXPORTED_CUPS");
+    ASSERT_TRUE(exported != nullptr);
+    EXPECT_NE(server, exported) << "the caller's server";
+    // In the program's own folder, beside its settings, and never made.
+    EXPECT_EQ(fs::path(server).parent_path(),
+              fs::path(std::getenv("QUILLMAR_CONFIG")).parent_path())
+        << server;
+    EXPECT_FALSE(fs::exists(fs::path(server))) << server;
+    // A process the program starts inherits the same server.
+    FILE* child = ::popen("printf %s \"$CUPS_SERVER\"", "r");
+    ASSERT_NE(child, nullptr);
+    std::string seen;
+    char buf[256];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, child)) > 0;)
+        seen.append(buf, n);
+    EXPECT_EQ(::pclose(child), 0);
+    EXPECT_EQ(seen, server);
 }

@@ -296,7 +296,8 @@ TEST(RtfFormatTest, RunsWrittenAlikeReadBackAsOneAndAreWrittenTheSame) {
 }
 
 // Plain paragraphs, one after another, cost their text and their mark: the settings they share
-// are written once.
+// are written once. An effect such as bold is said again in each paragraph ("\b" and the space
+// before the text), for readers that forget it at the mark.
 TEST(RtfFormatTest, RepeatedSettingsAreWrittenOnce) {
     auto page = [](int n, const RichCharFormat& format, int align) {
         RichTextDoc doc;
@@ -314,7 +315,8 @@ TEST(RtfFormatTest, RepeatedSettingsAreWrittenOnce) {
         for (const RichCharFormat& format : {RichCharFormat{}, bold}) {
             const int grown = RtfWrite(page(1001, format, align)).GetLength() -
                               RtfWrite(page(1, format, align)).GetLength();
-            EXPECT_EQ(grown, 1000 * perParagraph) << align << (format.bold ? " bold" : "");
+            EXPECT_EQ(grown, 1000 * (perParagraph + (format.bold ? 3 : 0)))
+                << align << (format.bold ? " bold" : "");
         }
 }
 
@@ -699,8 +701,9 @@ TEST(RtfFormatTest, AnIndependentReaderKeepsEachParagraphsSettings) {
     }
 }
 
-// Pandoc's plain text of an RTF text, or an empty text when pandoc failed or is missing.
-QString PandocText(const CString& rtf) {
+// Pandoc's reading of an RTF text in the output format (plain text unless told), or an empty
+// text when pandoc failed or is missing.
+QString PandocText(const CString& rtf, const QString& to = "plain") {
     const QString pandoc = QStandardPaths::findExecutable("pandoc");
     EXPECT_FALSE(pandoc.isEmpty()) << "Pandoc is installed by scripts/install-deps.sh";
     QTemporaryDir dir;
@@ -710,7 +713,7 @@ QString PandocText(const CString& rtf) {
     f.write(rtf.GetString(), rtf.GetLength());
     f.close();
     QProcess p;
-    p.start(pandoc, {"-f", "rtf", "-t", "plain", "--wrap=none", f.fileName()});
+    p.start(pandoc, {"-f", "rtf", "-t", to, "--wrap=none", f.fileName()});
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -791,6 +794,63 @@ TEST(RtfFormatTest, ReadersWithAndWithoutUnicodeReadTheChineseTextAsWritten) {
 } // namespace
 
 // Writers mark double-byte text bold or italic with the associated properties.
+// Pandoc forgets the character settings at a paragraph's new settings (it may at any mark);
+// LibreOffice keeps them, as RTF does. Both see each paragraph's own bold, italic and colour
+// when the paragraph's text goes on in the format the one before left in force: with new
+// settings, with the same ones, and after a raised group at the paragraph's start.
+TEST(RtfFormatTest, EachParagraphsEffectsAreSeenByReadersThatForgetThemAtTheMark) {
+    const Formats f;
+    const int C = RichAlignCenter;
+    struct Case {
+        RichParagraph paragraph;
+        bool bold, italic, red;
+    } cases[] = {
+        {Para({{"一", f.redEffects}}, C), true, true, true},
+        {Para({{"二", f.redEffects}}), true, true, true}, // new settings
+        {Para({{"三", f.redEffects}}), true, true, true}, // the same settings
+        {Para({{"四", f.bold}}), true, false, false},
+        {Para({{"五", f.bold}}, C), true, false, false},
+        {Para({{"2", f.sup}, {"六", f.bold}}, C), true, false, false},
+        {Para({{"七", f.plain}}, C), false, false, false},
+        {Para({{"八", f.boldItalic}}), true, true, false},
+    };
+    RichTextDoc doc;
+    for (auto& c : cases)
+        doc.paragraphs.push_back(c.paragraph);
+    const CString rtf = RtfWrite(doc);
+    ExpectSame(doc, RtfRead(rtf));
+
+    // Each reader's paragraphs, as HTML.
+    auto paragraphsOf = [](const QString& html) {
+        std::vector<QString> found;
+        const QRegularExpression paragraph("<p[^>]*>(.*?)</p>",
+                                           QRegularExpression::DotMatchesEverythingOption);
+        for (auto it = paragraph.globalMatch(html); it.hasNext();)
+            found.push_back(it.next().captured(1));
+        return found;
+    };
+    const std::vector<QString> byPandoc = paragraphsOf(PandocText(rtf, "html"));
+    OfficeConversion office;
+    if (!office.Available())
+        ADD_FAILURE() << "LibreOffice is not installed (scripts/install-deps.sh installs it)";
+    const std::vector<QString> byOffice =
+        office.Available() ? paragraphsOf(office.Convert(rtf, "html", "html")) : byPandoc;
+    ASSERT_EQ(byPandoc.size(), std::size(cases)) << rtf.GetString();
+    ASSERT_EQ(byOffice.size(), std::size(cases)) << rtf.GetString();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const QString& p = byPandoc[i];
+        SCOPED_TRACE(std::to_string(i) + ": " + p.toStdString() + " | " +
+                     byOffice[i].toStdString());
+        EXPECT_EQ(p.contains("<strong>"), c.bold);
+        EXPECT_EQ(p.contains("<em>"), c.italic);
+        const QString& o = byOffice[i];
+        EXPECT_EQ(o.contains("<b>"), c.bold);
+        EXPECT_EQ(o.contains("<i>"), c.italic);
+        EXPECT_EQ(o.contains("#c80000"), c.red);
+    }
+}
+
 TEST(RtfFormatTest, DoubleByteTextTakesTheAssociatedBoldAndItalic) {
     RichTextDoc doc = RtfRead("{\\rtf1 {\\dbch\\ab\\dbch \\u31895\\'3f}{\\loch\\ab x}"
                               "{\\dbch\\ai \\u26012\\'3f}{\\dbch\\ab\\plain \\dbch y}}");

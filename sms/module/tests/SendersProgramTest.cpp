@@ -9,10 +9,12 @@
 #include "links/CommDevice.h"
 #include "links/ServiceAddress.h"
 #include "links/ui/DlgReceiveSms.h"
+#include "links/ui/DlgSendSmsProgress.h"
 #include "platform/base/File.h"
 #include "platform/base/ModuleDir.h"
 #include "platform/sys/Sound.h"
 #include "platform/base/OsPath.h"
+#include "shell/MainFrm.h"
 #include "shell/OutbarWnd.h"
 #include "shell/RightPaneFrame.h"
 #include "sms/Sms.h"
@@ -49,6 +51,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include "platform/gui/Controls.h"
 #include <functional>
@@ -597,6 +600,74 @@ TEST_F(SendersProgramTest, SendingPendingMessagesFollowsTheAccountsSendOptions) 
             EXPECT_NE(receivedFor.Find(doc->GetSender().GetName()), -1) << receivedFor.GetString();
         }
     }
+}
+
+// F4 in the tree receives once. The message it brings raises the new-message notice while the
+// receive window is still up; the window is confirmed while the notice stays, and the notice then
+// goes (its timers driven here tick by tick, as the clock would drive them): nothing of that
+// starts a second receive, before the window is confirmed or after.
+TEST_F(SendersProgramTest, F4ReceivesOnceWhateverTheNewMessageNoticeDoesMeanwhile) {
+    test_net::ECardService service;
+    service.Attach(server);
+    ASSERT_TRUE(SetServiceBaseAddress(server.BaseAddress().c_str()));
+    OpenSmsFolder();
+    CSenderTreeDoc* doc = NewAccount("收信.sdr");
+    ASSERT_NE(doc, nullptr);
+    doc->GetSender().GetRecord().m_remote.m_strUserId = "13800138000";
+    {
+        std::lock_guard<std::mutex> hold(service.lock);
+        service.gatewayQueue["13800138000"].push_back({"13900139000", "see you"});
+    }
+    auto* inbox = static_cast<_CSmsBox*>(doc->GetRootBox().FindSubBoxByType(0));
+    tree->GetTreeCtrl().SelectItem((HTREEITEM)inbox->GetTreeItem());
+    tree->SetFocus();
+    Pump();
+
+    // The notice's timers, the lowest running one first, until it holds (or has gone).
+    CMainFrame* frame = app->GetMainFrame();
+    auto tickNotice = [&](bool untilHolding) {
+        for (int tick = 0; tick < 10000 && frame->GetPromptWnd() != nullptr; ++tick) {
+            const UINT running = frame->GetPromptWnd()->GetRunningTimers();
+            if (untilHolding && running == CPromptInfoWnd::TIMER_HOLD)
+                return;
+            if (running == 0)
+                Pump(); // closing
+            else
+                frame->GetPromptWnd()->SendMessage(WM_TIMER, running & (0u - running));
+        }
+    };
+    std::vector<CString> receives;
+    bool holding = false;
+    onDialog = [&](CDialog& d) {
+        auto* receive = dynamic_cast<CDlgReceiveSms*>(&d);
+        if (receive == nullptr) {
+            ADD_FAILURE() << "a dialog other than the receive window";
+            d.EndDialog(IDCANCEL);
+            return;
+        }
+        ASSERT_TRUE(WaitFor([&] { return receive->HasReceived(); }, 8000));
+        receives.push_back(receive->GetStatusText());
+        tickNotice(true);
+        holding = frame->GetPromptWnd() != nullptr;
+        QTest::mouseClick(d.GetDlgItem(IDOK)->GetWidget(), Qt::LeftButton);
+    };
+    QTest::keyClick(tree->GetTreeCtrl().GetWidget(), Qt::Key_F4);
+    Pump();
+    EXPECT_TRUE(holding) << "the notice stayed while the window was confirmed";
+    tickNotice(false);
+    EXPECT_EQ(frame->GetPromptWnd(), nullptr) << "the notice has gone";
+    Pump();
+    onDialog = nullptr;
+
+    ASSERT_EQ(receives.size(), 1u);
+    EXPECT_EQ(receives[0].Find("成功收取新短信1条"), 0) << receives[0].GetString();
+    EXPECT_EQ(1, inbox->CountSmsByState(_CSms::STATE_UNREAD, TRUE));
+    int asked = 0;
+    const std::string page = "sms/incoming.asp";
+    for (const auto& r : server.Requests())
+        asked += r.page.size() >= page.size() &&
+                 r.page.compare(r.page.size() - page.size(), page.size(), page) == 0;
+    EXPECT_EQ(asked, 1) << "the gateway was asked once";
 }
 
 TEST_F(SendersProgramTest, AMessageSentByOneAccountArrivesInTheInboxOfTheNumbersAccount) {
@@ -1997,6 +2068,56 @@ TEST_F(SendersProgramTest, TheBoxMenuShowsItsStatisticsAndImportsACsvFileAsPendi
     EXPECT_TRUE(doc->IsModified());
     for (const auto& c : shown)
         ADD_FAILURE() << c.text.GetString();
+}
+
+// A row of the CSV import with a name and no number becomes a message to that name without a
+// number: sent with the outbox, it is not handed to the gateway, its row says why, and it waits.
+TEST_F(SendersProgramTest, AnImportedRowWithoutANumberIsLeftUnsentAndSaysWhy) {
+    test_net::ECardService service;
+    service.Attach(server);
+    ASSERT_TRUE(SetServiceBaseAddress(server.BaseAddress().c_str()));
+    OpenSmsFolder();
+    CSenderTreeDoc* doc = NewAccount("名单发送.sdr");
+    ASSERT_NE(doc, nullptr);
+    doc->GetSender().GetRecord().m_remote.m_strUserId = "13800138000";
+    auto* outbox = static_cast<_CSmsBox*>(doc->GetRootBox().FindSubBoxByType(1));
+    const CString csv = Path("名单.csv");
+    {
+        const char text[] = "name,number,content\n"
+                            "a,13900000001,first\n"
+                            "\xc0\xee\xcb\xc4,,second\n"; // 李四, no number
+        CFile out(csv, CFile::modeCreate | CFile::modeWrite);
+        out.Write(text, sizeof text - 1);
+    }
+    AnswerFile(csv);
+    PickFromMenu((HTREEITEM)outbox->GetTreeItem(), CSendersView::ID_IMPORT_CSV);
+    onDialog = nullptr;
+    ASSERT_EQ(2, outbox->CountSmsByState(_CSms::STATE_PENDING, FALSE));
+
+    tree->GetTreeCtrl().SelectItem(tree->GetFileAt(tree->GetFileCount() - 1)->hItem);
+    tree->SendMessage(WM_COMMAND, CSendersView::ID_SEND_PENDING);
+    auto* progress = dynamic_cast<CDlgSendSmsProgress*>(app->GetCommDevice().GetProgress());
+    ASSERT_NE(progress, nullptr);
+    CListCtrl& rows = progress->GetList();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return rows.GetItemCount() == 2 &&
+                   !rows.GetItemText(1, CDlgSendSmsProgress::COL_NOTE).IsEmpty();
+        },
+        5000));
+    EXPECT_EQ(rows.GetItemText(1, CDlgSendSmsProgress::COL_RECIPIENT), "李四");
+    EXPECT_EQ(rows.GetItemText(1, CDlgSendSmsProgress::COL_SENT), "0");
+    EXPECT_EQ(rows.GetItemText(1, CDlgSendSmsProgress::COL_NOTE), "没有手机号码，未发送");
+    std::vector<std::string> phones;
+    for (const auto& r : server.Requests())
+        if (r.page == "ecard/sms/sendsms.asp") {
+            const size_t at = r.body.find("&Phone=") + 7;
+            phones.push_back(r.body.substr(at, r.body.find('&', at) - at));
+        }
+    EXPECT_EQ(phones, (std::vector<std::string>{"13900000001"}));
+    ASSERT_EQ(1, outbox->CountSmsByState(_CSms::STATE_PENDING, FALSE)) << "it waits";
+    POSITION pos = outbox->GetFirstSmsPosition();
+    EXPECT_EQ(outbox->GetNextSms(pos)->m_recipient.m_str, "李四\n");
 }
 
 // Boxes are dragged within their account: a move into another kind of box asks first (and "no"

@@ -183,10 +183,11 @@ TEST_F(BoxViewsTest, CsvRowsBecomePendingMessagesInTheOutboxWithAbsentFieldsEmpt
             EXPECT_EQ(sms->m_nSize, sms->m_strContent.GetLength());
             EXPECT_EQ(S(sms->m_sender.m_str), "我");
         }
-        // A name without a number is stored as the text alone.
-        EXPECT_EQ(recipients,
-                  (std::vector<std::string>{"王芳\n13912345678", "李四\n13800000002",
-                                            "孙八\n13600000000", "只有名字", "赵六\n13700000000"}));
+        // A name without a number keeps the newline after it, as the compose form stores it:
+        // the name alone would be read as the number the message goes to.
+        EXPECT_EQ(recipients, (std::vector<std::string>{"王芳\n13912345678", "李四\n13800000002",
+                                                        "孙八\n13600000000", "只有名字\n",
+                                                        "赵六\n13700000000"}));
         EXPECT_EQ(texts, (std::vector<std::string>{"晚上好,明天见", "他说\"好\"",
                                                    "第一行\r\n第二行", "", ""}));
     }

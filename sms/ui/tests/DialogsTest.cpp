@@ -335,7 +335,16 @@ TEST_F(ComposeDialogTest, AContactWithoutANumberGetsAReasonAndOnlyADraftIsKept) 
         &account);
     EXPECT_EQ(result, IDOK);
     EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(1, account.GetRootSmsBox().GetSubBoxAt(1)->GetSmsCount());
+    _CSmsBox* outbox = account.GetRootSmsBox().GetSubBoxAt(1);
+    ASSERT_EQ(1, outbox->GetSmsCount());
+    // The draft is to the name with an empty number, as the compose form keeps it: the bare name
+    // would be taken for the number once the draft is sent.
+    POSITION pos = outbox->GetFirstSmsPosition();
+    const _CSms* draft = outbox->GetNextSms(pos);
+    EXPECT_EQ(draft->m_recipient.m_str, "李雷\n");
+    EXPECT_EQ(draft->m_recipient.GetName(), "李雷");
+    EXPECT_TRUE(draft->m_recipient.GetCode().IsEmpty());
+    EXPECT_EQ(draft->GetState(), _CSms::STATE_DRAFT);
 }
 
 TEST_F(ComposeDialogTest, TooLongOrEmptyTextIsRefused) {
