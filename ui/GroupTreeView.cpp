@@ -1497,11 +1497,21 @@ BOOL CGroupTreeView::DoDrop(HTREEITEM hSource, HTREEITEM hTarget, int keyFlags, 
         bAfter = TRUE;
     }
     // A locked group shows nothing of itself before its password is given: a record goes into
-    // one only once it is unlocked, else it stays where it was and so does the view.
+    // one only once it is unlocked, else it stays where it was and so does the view. Records
+    // dropped together are asked about once: when the password was not given for the first, the
+    // others stay too.
     CGroup* pInto = targetKind == KindContent ? m_groupHelper.GetContent(hTarget)->GetParent()
                                               : m_groupHelper.GetGroup(hInto);
-    if (pInto != nullptr && !UnlockItem((HTREEITEM)pInto->GetTreeItem()))
-        return FALSE;
+    if (CDragDropHelper::GetDropIndex() <= 0)
+        m_pDropRefusedGroup = nullptr;
+    if (pInto != nullptr && pInto->IsLocked()) {
+        const BOOL bRefused =
+            pInto == m_pDropRefusedGroup || !UnlockItem((HTREEITEM)pInto->GetTreeItem());
+        if (bRefused) {
+            m_pDropRefusedGroup = bHasNext ? pInto : nullptr;
+            return FALSE;
+        }
+    }
     BOOL ok = FALSE;
     if (bCopy) {
         ok = m_groupHelper.CopyItem(hSource, hInto, bSorted, posRef, bAfter, FALSE) != nullptr;

@@ -217,6 +217,9 @@ protected:
     HTREEITEM m_hPrevious = nullptr;
     HTREEITEM m_hPendingParent = nullptr;
     BOOL m_bNewFilePending = FALSE;
+    // The locked group whose password was not given for the first record of the drop going on
+    // (only compared, never used).
+    const CGroup* m_pDropRefusedGroup = nullptr;
     // A label edit is ending with Tab: the keyboard goes on to the pane.
     BOOL m_bLabelLeftForPane = FALSE;
     CString m_strTitleBase;

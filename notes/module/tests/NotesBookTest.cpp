@@ -494,4 +494,102 @@ TEST_F(NotesBookTest, APageListShowsNothingOfAGroupLockedAgain) {
     EXPECT_TRUE(ExitProgram(*app));
 }
 
+// Rows of the page list dragged together onto a group under a password ask for it once for the
+// whole drop: 取消 (or a wrong password) moves none of them, and the right one moves them all.
+TEST_F(NotesBookTest, RowsDroppedTogetherOnALockedGroupAskForThePasswordOnce) {
+    auto app = StartProgram({WriteBankNotebook()});
+    ASSERT_NE(app, nullptr);
+    CMainFrame* frame = app->GetMainFrame();
+    CNoteTreeView* tree = module.GetTree();
+    auto* doc = dynamic_cast<CWordPadDoc*>(tree->GetFileAt(0)->pDoc);
+    auto* work = dynamic_cast<CGroup*>(doc->GetRootGroup().FindByName("工作", TRUE, FALSE, TRUE));
+    auto* bank = dynamic_cast<CGroup*>(doc->GetRootGroup().FindByName("银行卡", TRUE, FALSE, TRUE));
+    ASSERT_NE(work, nullptr);
+    ASSERT_NE(bank, nullptr);
+    CTreeCtrl& treeCtrl = tree->GetTreeCtrl();
+    treeCtrl.Expand(tree->GetFileAt(0)->hItem, TVE_EXPAND);
+    ASSERT_TRUE(SelectRecord(tree, work));
+    auto* list = dynamic_cast<CNoteListView*>(
+        frame->GetRightPane()->GetView(CNoteTreeView::ViewPageList, CNoteTreeView::kModuleKind));
+    ASSERT_NE(list, nullptr);
+    CListCtrl& rows = list->GetListCtrl();
+    QWidget* w = rows.GetWidget();
+
+    int asked = 0;
+    auto answerPassword = [&](const char* password) {
+        onDialog = [&asked, password](CDialog& d) {
+            auto* dlg = dynamic_cast<CDlgInputPassword*>(&d);
+            if (dlg == nullptr || password == nullptr) {
+                asked += dlg != nullptr;
+                d.EndDialog(IDCANCEL);
+                return;
+            }
+            ++asked;
+            dlg->m_strPassword = password;
+            d.EndDialog(IDOK);
+        };
+    };
+    // Both rows selected with clicks (the second with Ctrl), then dragged by the first onto
+    // 银行卡 in the tree.
+    auto dragBoth = [&] {
+        ASSERT_EQ(rows.GetItemCount(), 2);
+        CPoint at[2];
+        for (int i = 0; i < 2; ++i) {
+            CRect rc;
+            ASSERT_TRUE(rows.GetItemRect(i, &rc, LVIR_LABEL));
+            at[i] = rc.CenterPoint();
+        }
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(at[0].x, at[0].y));
+        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, QPoint(at[1].x, at[1].y));
+        Pump();
+        ASSERT_EQ(rows.GetSelectedCount(), 2u);
+        CRect target;
+        ASSERT_TRUE(treeCtrl.GetItemRect((HTREEITEM)bank->GetTreeItem(), &target, TRUE));
+        CPoint over = target.CenterPoint();
+        treeCtrl.ClientToScreen(&over);
+        rows.ScreenToClient(&over);
+        auto send = [&](QEvent::Type type, CPoint pt, Qt::MouseButtons buttons) {
+            QPointF local(pt.x, pt.y);
+            QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &e);
+        };
+        send(QEvent::MouseButtonPress, at[0], Qt::LeftButton);
+        send(QEvent::MouseMove, at[0] + CPoint(0, 8), Qt::LeftButton);
+        ASSERT_TRUE(list->GetDragHelper().IsDragging());
+        send(QEvent::MouseMove, over, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, over, Qt::NoButton);
+        Pump();
+    };
+    const struct {
+        const char* what;
+        const char* password; // null: 取消
+        const char* told;     // the message after the question, if any
+        int moved;
+    } cases[] = {
+        {"取消", nullptr, nullptr, 0},
+        {"a wrong password", "wrong", "对不起，密码错误，您无权访问！", 0},
+        {"the password", "secret", nullptr, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked = 0;
+        shown.clear();
+        answerPassword(c.password);
+        dragBoth();
+        EXPECT_EQ(asked, 1);
+        ASSERT_EQ(shown.size(), c.told != nullptr ? 1u : 0u);
+        if (c.told != nullptr) {
+            EXPECT_EQ(shown[0].text, c.told);
+        }
+        EXPECT_EQ(bank->GetContentCount(FALSE, FALSE), 1 + c.moved);
+        EXPECT_EQ(work->GetContentCount(FALSE, FALSE), 2 - c.moved);
+        EXPECT_EQ((bool)bank->IsLocked(), c.moved == 0);
+        EXPECT_EQ((bool)doc->IsModified(), c.moved > 0);
+    }
+    onDialog = nullptr;
+    answers = {IDNO};
+    EXPECT_TRUE(ExitProgram(*app));
+}
+
 } // namespace
