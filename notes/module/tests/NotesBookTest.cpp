@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -58,6 +59,50 @@ protected:
         const CString path = PathOf("bank.ntp");
         EXPECT_TRUE(doc.OnSaveDocument(path));
         return path;
+    }
+    // The program with the notebook of WriteBankNotebook open and its root expanded.
+    struct Bank {
+        std::unique_ptr<CSmsApp> app;
+        CMainFrame* frame = nullptr;
+        CNoteTreeView* tree = nullptr;
+        CWordPadDoc* doc = nullptr;
+        CGroup* work = nullptr;
+        CGroup* bank = nullptr;
+        CNoteListView* list = nullptr; // the page list
+    };
+    Bank OpenBank() {
+        Bank b;
+        b.app = StartProgram({WriteBankNotebook()});
+        b.tree = b.app != nullptr ? module.GetTree() : nullptr;
+        if (b.tree == nullptr || b.tree->GetFileCount() != 1)
+            return b;
+        b.frame = b.app->GetMainFrame();
+        b.doc = dynamic_cast<CWordPadDoc*>(b.tree->GetFileAt(0)->pDoc);
+        CGroup& root = b.doc->GetRootGroup();
+        b.work = dynamic_cast<CGroup*>(root.FindByName("工作", TRUE, FALSE, TRUE));
+        b.bank = dynamic_cast<CGroup*>(root.FindByName("银行卡", TRUE, FALSE, TRUE));
+        b.list = dynamic_cast<CNoteListView*>(b.frame->GetRightPane()->GetView(
+            CNoteTreeView::ViewPageList, CNoteTreeView::kModuleKind));
+        b.tree->GetTreeCtrl().Expand(b.tree->GetFileAt(0)->hItem, TVE_EXPAND);
+        return b;
+    }
+    // Drags with the left button in the window, from one client point to another (which may lie
+    // outside it, over another window): pressed, moved past the drag threshold, moved on and
+    // released. dragging tells whether the window's drag began.
+    static void DragWithMouse(QWidget* w, CPoint from, CPoint to,
+                              const std::function<bool()>& dragging) {
+        auto send = [w](QEvent::Type type, CPoint pt, Qt::MouseButtons buttons) {
+            QPointF local(pt.x, pt.y);
+            QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &e);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, from + CPoint(0, 8), Qt::LeftButton);
+        ASSERT_TRUE(dragging());
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        Pump();
     }
     // Types into the editor through real key events.
     static void Type(CWordPadView* editor, const char* text) {
@@ -354,20 +399,14 @@ TEST_F(NotesBookTest, ThePageListDeletesTheSelectedRowsAfterAsking) {
 // group shows; 取消 leaves the page where it was and the window as it was. With the password the
 // page goes in.
 TEST_F(NotesBookTest, APageDroppedOnALockedGroupAsksForThePasswordFirst) {
-    auto app = StartProgram({WriteBankNotebook()});
-    ASSERT_NE(app, nullptr);
-    CMainFrame* frame = app->GetMainFrame();
-    CNoteTreeView* tree = module.GetTree();
-    ASSERT_NE(tree, nullptr);
-    auto* doc = dynamic_cast<CWordPadDoc*>(tree->GetFileAt(0)->pDoc);
+    Bank o = OpenBank();
+    ASSERT_NE(o.bank, nullptr);
+    auto& [app, frame, tree, doc, work, bank, list] = o;
     CNoteContent* report = Page(doc, "周报");
-    auto* bank = dynamic_cast<CGroup*>(doc->GetRootGroup().FindByName("银行卡", TRUE, FALSE, TRUE));
     ASSERT_NE(report, nullptr);
-    ASSERT_NE(bank, nullptr);
     ASSERT_TRUE(bank->IsLocked());
     CTreeCtrl& treeCtrl = tree->GetTreeCtrl();
-    treeCtrl.Expand(tree->GetFileAt(0)->hItem, TVE_EXPAND);
-    treeCtrl.Expand((HTREEITEM)report->GetParent()->GetTreeItem(), TVE_EXPAND);
+    treeCtrl.Expand((HTREEITEM)work->GetTreeItem(), TVE_EXPAND);
     ASSERT_TRUE(SelectRecord(tree, report));
     const CString titleBefore = Title(frame);
 
@@ -376,19 +415,8 @@ TEST_F(NotesBookTest, APageDroppedOnALockedGroupAsksForThePasswordFirst) {
         CRect a, b;
         ASSERT_TRUE(treeCtrl.GetItemRect(from, &a, TRUE));
         ASSERT_TRUE(treeCtrl.GetItemRect(to, &b, TRUE));
-        QWidget* w = treeCtrl.GetWidget();
-        auto send = [&](QEvent::Type type, CPoint pt, Qt::MouseButtons buttons) {
-            QPointF local(pt.x, pt.y);
-            QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, buttons,
-                          Qt::NoModifier);
-            QCoreApplication::sendEvent(w, &e);
-        };
-        send(QEvent::MouseButtonPress, a.CenterPoint(), Qt::LeftButton);
-        send(QEvent::MouseMove, a.CenterPoint() + CPoint(0, 8), Qt::LeftButton);
-        ASSERT_TRUE(tree->GetDragHelper().IsDragging());
-        send(QEvent::MouseMove, b.CenterPoint(), Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, b.CenterPoint(), Qt::NoButton);
-        Pump();
+        DragWithMouse(treeCtrl.GetWidget(), a.CenterPoint(), b.CenterPoint(),
+                      [&] { return (bool)tree->GetDragHelper().IsDragging(); });
     };
     // What the window shows while the password is asked for, and the answer given.
     CString titleAsked;
@@ -445,19 +473,10 @@ TEST_F(NotesBookTest, APageDroppedOnALockedGroupAsksForThePasswordFirst) {
 // falls on it without its password (the group before it cut away with Ctrl+X), the page list
 // shows none of its pages.
 TEST_F(NotesBookTest, APageListShowsNothingOfAGroupLockedAgain) {
-    auto app = StartProgram({WriteBankNotebook()});
-    ASSERT_NE(app, nullptr);
-    CMainFrame* frame = app->GetMainFrame();
-    CNoteTreeView* tree = module.GetTree();
-    auto* doc = dynamic_cast<CWordPadDoc*>(tree->GetFileAt(0)->pDoc);
-    auto* work = dynamic_cast<CGroup*>(doc->GetRootGroup().FindByName("工作", TRUE, FALSE, TRUE));
-    auto* bank = dynamic_cast<CGroup*>(doc->GetRootGroup().FindByName("银行卡", TRUE, FALSE, TRUE));
-    ASSERT_NE(work, nullptr);
-    ASSERT_NE(bank, nullptr);
-    tree->GetTreeCtrl().Expand(tree->GetFileAt(0)->hItem, TVE_EXPAND);
-    auto* list = dynamic_cast<CNoteListView*>(
-        frame->GetRightPane()->GetView(CNoteTreeView::ViewPageList, CNoteTreeView::kModuleKind));
-    ASSERT_NE(list, nullptr);
+    Bank o = OpenBank();
+    ASSERT_NE(o.bank, nullptr);
+    ASSERT_NE(o.list, nullptr);
+    auto& [app, frame, tree, doc, work, bank, list] = o;
     auto rows = [&] {
         CString text;
         for (int i = 0; i < list->GetListCtrl().GetItemCount(); ++i)
@@ -497,21 +516,12 @@ TEST_F(NotesBookTest, APageListShowsNothingOfAGroupLockedAgain) {
 // Rows of the page list dragged together onto a group under a password ask for it once for the
 // whole drop: 取消 (or a wrong password) moves none of them, and the right one moves them all.
 TEST_F(NotesBookTest, RowsDroppedTogetherOnALockedGroupAskForThePasswordOnce) {
-    auto app = StartProgram({WriteBankNotebook()});
-    ASSERT_NE(app, nullptr);
-    CMainFrame* frame = app->GetMainFrame();
-    CNoteTreeView* tree = module.GetTree();
-    auto* doc = dynamic_cast<CWordPadDoc*>(tree->GetFileAt(0)->pDoc);
-    auto* work = dynamic_cast<CGroup*>(doc->GetRootGroup().FindByName("工作", TRUE, FALSE, TRUE));
-    auto* bank = dynamic_cast<CGroup*>(doc->GetRootGroup().FindByName("银行卡", TRUE, FALSE, TRUE));
-    ASSERT_NE(work, nullptr);
-    ASSERT_NE(bank, nullptr);
+    Bank o = OpenBank();
+    ASSERT_NE(o.bank, nullptr);
+    ASSERT_NE(o.list, nullptr);
+    auto& [app, frame, tree, doc, work, bank, list] = o;
     CTreeCtrl& treeCtrl = tree->GetTreeCtrl();
-    treeCtrl.Expand(tree->GetFileAt(0)->hItem, TVE_EXPAND);
     ASSERT_TRUE(SelectRecord(tree, work));
-    auto* list = dynamic_cast<CNoteListView*>(
-        frame->GetRightPane()->GetView(CNoteTreeView::ViewPageList, CNoteTreeView::kModuleKind));
-    ASSERT_NE(list, nullptr);
     CListCtrl& rows = list->GetListCtrl();
     QWidget* w = rows.GetWidget();
 
@@ -548,18 +558,7 @@ TEST_F(NotesBookTest, RowsDroppedTogetherOnALockedGroupAskForThePasswordOnce) {
         CPoint over = target.CenterPoint();
         treeCtrl.ClientToScreen(&over);
         rows.ScreenToClient(&over);
-        auto send = [&](QEvent::Type type, CPoint pt, Qt::MouseButtons buttons) {
-            QPointF local(pt.x, pt.y);
-            QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, buttons,
-                          Qt::NoModifier);
-            QCoreApplication::sendEvent(w, &e);
-        };
-        send(QEvent::MouseButtonPress, at[0], Qt::LeftButton);
-        send(QEvent::MouseMove, at[0] + CPoint(0, 8), Qt::LeftButton);
-        ASSERT_TRUE(list->GetDragHelper().IsDragging());
-        send(QEvent::MouseMove, over, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, over, Qt::NoButton);
-        Pump();
+        DragWithMouse(w, at[0], over, [&] { return (bool)list->GetDragHelper().IsDragging(); });
     };
     const struct {
         const char* what;
