@@ -6,6 +6,7 @@
 #include "notes/ui/NoteListView.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Dc.h"
+#include "platform/gui/Menu.h"
 #include "platform/gui/RtfFormat.h"
 #include "shell/OutbarWnd.h"
 #include "shell/RightPaneFrame.h"
@@ -330,6 +331,57 @@ TEST_F(NotesBookTest, TheQuestionAtCloseComesWithThePageInFront) {
     EXPECT_NE(titleAsked.Find("周报"), -1) << (LPCTSTR)titleAsked;
     EXPECT_TRUE(pageShown);
     EXPECT_EQ(folderAsked, (int)FolderNotes);
+}
+
+// 退出 chosen from the tray icon's menu while the main window is hidden in the tray and the page
+// shown has unconfirmed edits: the window comes back on the screen, the page in front, before the
+// question about them; 取消 keeps the program running with the window shown.
+TEST_F(NotesBookTest, ExitFromTheTrayBringsTheHiddenWindowBackBeforeAsking) {
+    AfxSetTrayAvailableForTesting(1);
+    Open o = OpenPage();
+    ASSERT_NE(o.editor, nullptr);
+    CMainFrame* frame = o.app->GetMainFrame();
+    const HWND h = frame->m_hWnd;
+    Type(o.editor, "abc");
+    // A click on the icon (显示/隐藏主窗口) hides the window in the tray.
+    AfxClickTrayIcon(h, 1, WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitFor([&] { return !frame->IsWindowVisible(); }));
+
+    bool windowShown = false, pageShown = false;
+    whileShown = [&](const MessageBoxCall& c) {
+        if (c.text.Find("还没有确认") == -1)
+            return;
+        windowShown = frame->IsWindowVisible() && !frame->IsIconic();
+        pageShown = o.editor->IsWindowVisible() && o.editor->GetPage() == o.page;
+    };
+    // The icon's menu, answered with its item 退出.
+    PopupMenuHook old = AfxSetPopupMenuHook([](HMENU hMenu, CWnd*, POINT, UINT) -> UINT {
+        CMenu* menu = CMenu::FromHandle(hMenu);
+        for (int i = 0; i < (int)menu->GetMenuItemCount(); ++i) {
+            CString text;
+            menu->GetMenuString((UINT)i, text, MF_BYPOSITION);
+            if (text.Find("退出") == 0)
+                return menu->GetMenuItemID(i);
+        }
+        return 0;
+    });
+    answers = {IDCANCEL};
+    shown.clear();
+    AfxClickTrayIcon(h, 1, WM_RBUTTONUP);
+    const bool asked = WaitFor([&] { return !shown.empty(); });
+    AfxSetPopupMenuHook(old);
+    whileShown = nullptr;
+    ASSERT_TRUE(asked);
+    Pump();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.Find("还没有确认"), -1) << (LPCTSTR)shown[0].text;
+    EXPECT_TRUE(windowShown);
+    EXPECT_TRUE(pageShown);
+    ASSERT_TRUE(::IsWindow(h));
+    EXPECT_TRUE(frame->IsWindowVisible());
+    EXPECT_TRUE(o.editor->HasUnsavedEdits());
+    answers = {IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
 }
 
 // The page list deletes its selected rows as the other lists do, after asking: with Del, Shift+Del
