@@ -1648,11 +1648,15 @@ HWND CGroupTreeView::PaneWindowWithFocus() const {
 }
 
 LRESULT CGroupTreeView::OnKeysToPane(WPARAM, LPARAM lParam) {
+    // A window that came up meanwhile (a message, a dialog) keeps the keyboard.
+    CWnd* pFocus = CWnd::GetFocus();
+    if (pFocus != nullptr && pFocus->GetTopLevelParent() != GetTopLevelParent())
+        return 0;
     // The window clicked keeps the keyboard while it is still on the screen, as after any click.
     if (auto hClicked = (HWND)lParam; hClicked != nullptr && ::IsWindow(hClicked)) {
         CWnd* pClicked = CWnd::FromHandle(hClicked);
         if (pClicked->IsWindowVisible()) {
-            if (CWnd::GetFocus() != pClicked)
+            if (pFocus != pClicked)
                 pClicked->SetFocus();
             return 0;
         }
