@@ -507,6 +507,12 @@ void CMainFrame::OnShowMainWnd() {
             SendMessage(WM_SYSCOMMAND, SC_MINIMIZE_CMD, 0);
         return;
     }
+    BringBackToScreen();
+}
+
+void CMainFrame::BringBackToScreen() {
+    if (IsWindowVisible() && !IsIconic())
+        return;
     ShowWindow(SW_SHOW);
     SendMessage(WM_SYSCOMMAND, SC_RESTORE_CMD, 0);
     if (IsIconic())

@@ -98,6 +98,9 @@ public:
     void ShowTrayIcon(BOOL bShow);
     // Whether the window hides to the tray: the icon is there and the desktop shows it.
     BOOL CanHideToTray() const;
+    // Brings a window hidden in the tray or minimised back on the screen, in the state it had
+    // (a question about what it shows is then asked in front of it); a shown one stays as it is.
+    void BringBackToScreen();
     void OnPromptClosed() override;
     void SetKeyConsumed() override { m_bKeyConsumed = TRUE; }
     // Closes the program (the exit command): unlike the close box, never only to the tray.

@@ -74,6 +74,7 @@ ON_MESSAGE(WM_GROUPVIEW_MODIFIED, &CGroupTreeView::OnMarkModified)
 ON_MESSAGE(WM_DRAG_HIGHLIGHT, &CGroupTreeView::OnDragHighlight)
 ON_MESSAGE(WM_GROUPVIEW_SELECTITEM, &CGroupTreeView::OnSelectItemMessage)
 ON_MESSAGE(WM_GROUPVIEW_DROPQUERY, &CGroupTreeView::OnDropQuery)
+ON_MESSAGE(WM_GROUPVIEW_KEYSTOPANE, &CGroupTreeView::OnKeysToPane)
 ON_NOTIFY_REFLECT(TVN_SELCHANGING, &CGroupTreeView::OnSelChanging)
 ON_NOTIFY_REFLECT(TVN_SELCHANGED, &CGroupTreeView::OnSelChanged)
 ON_NOTIFY_REFLECT(TVN_ITEMEXPANDING, &CGroupTreeView::OnItemExpanding)
@@ -400,6 +401,16 @@ void CGroupTreeView::OnInitialUpdate() {
 BOOL CGroupTreeView::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->hwnd == Tree().m_hWnd && m_dragHelper.FilterMessage(pMsg))
         return TRUE;
+    // Tab out of a label being edited keeps the name and goes on to the pane, as Tab from the
+    // tree does: the edit would keep the key, and its end leave the keyboard with the tree.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+        if (CEdit* pEdit = LabelEdit(); pEdit != nullptr && pMsg->hwnd == pEdit->m_hWnd) {
+            m_bLabelLeftForPane = TRUE;
+            Tree().EndEditLabelNow(FALSE);
+            m_bLabelLeftForPane = FALSE;
+            return TRUE;
+        }
+    }
     return CTreeView::PreTranslateMessage(pMsg);
 }
 
@@ -1488,11 +1499,21 @@ BOOL CGroupTreeView::DoDrop(HTREEITEM hSource, HTREEITEM hTarget, int keyFlags, 
         bAfter = TRUE;
     }
     // A locked group shows nothing of itself before its password is given: a record goes into
-    // one only once it is unlocked, else it stays where it was and so does the view.
+    // one only once it is unlocked, else it stays where it was and so does the view. Records
+    // dropped together are asked about once: when the password was not given for the first, the
+    // others stay too.
     CGroup* pInto = targetKind == KindContent ? m_groupHelper.GetContent(hTarget)->GetParent()
                                               : m_groupHelper.GetGroup(hInto);
-    if (pInto != nullptr && !UnlockItem((HTREEITEM)pInto->GetTreeItem()))
-        return FALSE;
+    if (CDragDropHelper::GetDropIndex() <= 0)
+        m_pDropRefusedGroup = nullptr;
+    if (pInto != nullptr && pInto->IsLocked()) {
+        const BOOL bRefused =
+            pInto == m_pDropRefusedGroup || !UnlockItem((HTREEITEM)pInto->GetTreeItem());
+        if (bRefused) {
+            m_pDropRefusedGroup = bHasNext ? pInto : nullptr;
+            return FALSE;
+        }
+    }
     BOOL ok = FALSE;
     if (bCopy) {
         ok = m_groupHelper.CopyItem(hSource, hInto, bSorted, posRef, bAfter, FALSE) != nullptr;
@@ -1620,12 +1641,50 @@ void CGroupTreeView::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = m_groupHelper.BeginRename(di->item.hItem) ? 0 : 1;
 }
 
+HWND CGroupTreeView::PaneWindowWithFocus() const {
+    auto* pPane = dynamic_cast<CWnd*>(m_pRightPane);
+    CWnd* pFocus = CWnd::GetFocus();
+    if (pPane == nullptr || pFocus == nullptr || (pFocus != pPane && !pPane->IsChild(pFocus)))
+        return nullptr;
+    return pFocus->m_hWnd;
+}
+
+LRESULT CGroupTreeView::OnKeysToPane(WPARAM, LPARAM lParam) {
+    // A window that came up meanwhile (a message, a dialog) keeps the keyboard.
+    CWnd* pFocus = CWnd::GetFocus();
+    if (pFocus != nullptr && pFocus->GetTopLevelParent() != GetTopLevelParent())
+        return 0;
+    // The window clicked keeps the keyboard while it is still on the screen, as after any click.
+    if (auto hClicked = (HWND)lParam; hClicked != nullptr && ::IsWindow(hClicked)) {
+        CWnd* pClicked = CWnd::FromHandle(hClicked);
+        if (pClicked->IsWindowVisible()) {
+            if (pFocus != pClicked)
+                pClicked->SetFocus();
+            return 0;
+        }
+    }
+    auto* pPane = dynamic_cast<CFrameWnd*>(m_pRightPane);
+    CView* pView = pPane != nullptr ? pPane->GetActiveView() : nullptr;
+    if (pView != nullptr && pView->m_hWnd != nullptr && pView->IsWindowVisible())
+        pView->SetFocus();
+    return 0;
+}
+
 void CGroupTreeView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
     auto* di = reinterpret_cast<NMTVDISPINFO*>(pNMHDR);
     *pResult = 0;
     HTREEITEM hItem = di->item.hItem;
     if (di->item.pszText != nullptr && di->item.pszText[0] != 0)
         Tree().SetItemText(hItem, di->item.pszText);
+    // The edit ended as the user moved on to the pane (a click there, Tab). The item made or
+    // renamed may put another view into the pane, and the window clicked may be gone from sight
+    // with it; the keyboard stays in the pane all the same, never going back to the tree.
+    const HWND hClicked = PaneWindowWithFocus();
+    const BOOL bOnToPane = m_bLabelLeftForPane || hClicked != nullptr;
+    // Handed on once the click is over: the control clicked takes the keyboard back as its
+    // press ends, even when the pane no longer shows it.
+    if (bOnToPane)
+        PostMessage(WM_GROUPVIEW_KEYSTOPANE, 0, (LPARAM)hClicked);
     if (m_bNewFilePending) {
         NewFileEnd(hItem);
         return;

@@ -27,6 +27,7 @@
 #define WM_VIEW_BUSY (WM_USER + 101)           // wParam 100 busy, 102 idle, 300 refresh
 #define WM_GROUPVIEW_LISTFILES (WM_USER + 103) // to the pane view of the top item
 #define WM_GROUPVIEW_SELECTITEM (WM_USER + 400) // lParam: the item (0: the top item)
+#define WM_GROUPVIEW_KEYSTOPANE (WM_USER + 410) // posted to the tree itself after a label edit
 
 // A drop asked of the tree by another view (or of another view by the tree).
 struct GROUPDROPQUERY {
@@ -216,6 +217,11 @@ protected:
     HTREEITEM m_hPrevious = nullptr;
     HTREEITEM m_hPendingParent = nullptr;
     BOOL m_bNewFilePending = FALSE;
+    // The locked group whose password was not given for the first record of the drop going on
+    // (only compared, never used).
+    const CGroup* m_pDropRefusedGroup = nullptr;
+    // A label edit is ending with Tab: the keyboard goes on to the pane.
+    BOOL m_bLabelLeftForPane = FALSE;
     CString m_strTitleBase;
     CFileInfo* m_pCurrentFile = nullptr;
     CTypedPtrList<CPtrList, CFileInfo*> m_files;
@@ -267,6 +273,8 @@ protected:
     // refused to be left. *pbLeft tells whether the selection had to move.
     BOOL LeaveItem(HTREEITEM hItem, BOOL* pbLeft = nullptr);
     CEdit* LabelEdit() const;
+    // The window of the right pane that has the keyboard, null when it is elsewhere.
+    HWND PaneWindowWithFocus() const;
     void RedrawItem(HTREEITEM hItem);
 
     // CIGroupManager: nothing in the base.
@@ -307,6 +315,9 @@ protected:
     LRESULT OnDragHighlight(WPARAM wParam, LPARAM lParam);
     LRESULT OnSelectItemMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnDropQuery(WPARAM wParam, LPARAM lParam);
+    // Gives the keyboard to the window clicked in the pane (lParam) while it is still shown,
+    // else to the view the pane shows.
+    LRESULT OnKeysToPane(WPARAM wParam, LPARAM lParam);
     void OnSelChanging(NMHDR* pNMHDR, LRESULT* pResult);
     void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     void OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult);

@@ -51,7 +51,10 @@ BOOL CNotesModule::SettleEditsBeforeClose(CMainFrame* pFrame) {
     if (pTree == nullptr || !pTree->HasUnconfirmedEdits(nullptr))
         return TRUE;
     // The question is about the page: it is asked with the page in front, before the other
-    // trees close their files and put their own items into the pane and the title.
+    // trees close their files and put their own items into the pane and the title, and in a
+    // window on the screen (退出 comes from the tray's menu too, the window hidden there).
+    if (pFrame != nullptr)
+        pFrame->BringBackToScreen();
     if (pFrame != nullptr && pFrame->GetOutbar() != nullptr &&
         pFrame->GetOutbar()->GetSelFolder() != FolderNotes)
         pFrame->GetOutbar()->SelectFolder(FolderNotes, TRUE);

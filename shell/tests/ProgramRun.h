@@ -11,6 +11,8 @@
 #include "shell/SmsApp.h"
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -47,6 +49,18 @@ inline BOOL ExitProgram(CSmsApp& app) {
         return FALSE;
     app.ExitInstance();
     return TRUE;
+}
+
+// Ends a tree's label edit as the user moves on to the right pane: with a click low in the middle
+// of the pane's window, on whatever it shows there, or with Tab in the edit.
+inline void MoveOnFromLabel(QWidget* label, QWidget* pane, bool click) {
+    if (!click) {
+        QTest::keyClick(label, Qt::Key_Tab);
+        return;
+    }
+    const QPoint at(pane->width() / 2, pane->height() - 10);
+    QWidget* under = pane->childAt(at) != nullptr ? pane->childAt(at) : pane;
+    QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(pane, at));
 }
 
 // The surroundings of a module's program tests: folders of the test's own, no tray icon, the

@@ -1316,3 +1316,36 @@ TEST_F(ContactsModuleTest, AnAltLetterTypesNothingIntoAField) {
     answers = {IDNO};
     EXPECT_TRUE(Exit(*b.app));
 }
+
+// A contact made with 新建联系人 and named in the tree: once the user moves on with a click into
+// the pane (on the contact list, which gives way to the contact's form) or with Tab, the form has
+// the keyboard, as Tab from the tree gives it, and the tree no longer has it.
+TEST_F(ContactsModuleTest, ANewContactsFormTakesTheKeyboardAfterAClickIntoThePaneOrTab) {
+    FamilyBook b = StartWithFamilyBook();
+    ASSERT_NE(b.person, nullptr);
+    CTreeCtrl& ctrl = b.tree->GetTreeCtrl();
+    for (bool click : {true, false}) {
+        SCOPED_TRACE(click ? "a click into the pane" : "Tab");
+        ctrl.SelectItem((HTREEITEM)b.family->GetTreeItem());
+        Pump();
+        auto* list = dynamic_cast<CViewPersonList*>(b.frame->GetRightPane()->GetCurrentView());
+        ASSERT_NE(list, nullptr);
+        b.frame->SendMessage(WM_COMMAND, CLeftView::ID_BOOK_NEW_CONTACT, 0);
+        CEdit* label = ctrl.GetEditControl();
+        ASSERT_NE(label, nullptr);
+        const char* name = click ? "Alice" : "Bob";
+        QTest::keyClicks(label->GetWidget(), name);
+        MoveOnFromLabel(label->GetWidget(), list->GetWidget(), click);
+        Pump();
+        auto* made = dynamic_cast<_CPerson*>(b.family->FindByName(name, FALSE, TRUE, TRUE));
+        ASSERT_NE(made, nullptr);
+        auto* form = dynamic_cast<CFormNamebook*>(b.frame->GetRightPane()->GetCurrentView());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->GetPerson(), made);
+        CWnd* focus = CWnd::GetFocus();
+        EXPECT_TRUE(focus != nullptr && (focus == form || form->IsChild(focus)))
+            << (focus != nullptr ? focus->GetRuntimeClass()->m_lpszClassName : "nothing");
+    }
+    answers = {IDNO};
+    EXPECT_TRUE(Exit(*b.app));
+}

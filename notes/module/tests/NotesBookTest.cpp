@@ -1,18 +1,24 @@
-// A notebook as a whole in the running program: saved while its page has unconfirmed edits, the
-// program closed with them, pages deleted from the page list, and a page dropped onto a group
-// under a password.
+// A notebook as a whole in the running program: saved (alone, with others, as a copy) while its
+// page has unconfirmed edits, the program closed with them, pages deleted from the page list, a
+// page dropped onto a group under a password, and a group locked again.
 #include "notes/module/tests/NotesProgramFixture.h"
 
 #include "notes/ui/NoteListView.h"
+#include "platform/gui/CommonDialogs.h"
+#include "platform/gui/Dc.h"
+#include "platform/gui/Menu.h"
 #include "platform/gui/RtfFormat.h"
 #include "shell/OutbarWnd.h"
 #include "shell/RightPaneFrame.h"
 #include "ui/DlgInputPassword.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -28,70 +34,265 @@ protected:
         frame->GetWindowText(title);
         return title;
     }
-    // The text of page 周报 in the notebook file as it is on disk now.
-    static CString StoredReport(const CString& path) {
+    // The text of a page (周报 unless named) in the notebook file as it is on disk now.
+    static CString StoredReport(const CString& path, const char* name = "周报") {
         CWordPadDoc doc;
         if (!doc.OnOpenDocument(path))
             return "(unreadable)";
-        CNoteContent* page = Page(&doc, "周报");
+        CNoteContent* page = Page(&doc, name);
         return page != nullptr ? RtfRead(page->GetBodyText()).Text() : CString("(no page)");
+    }
+    // A notebook of group 工作 holding pages 周报 and 计划, and group 银行卡 under password
+    // "secret" (and so locked once opened) holding page 卡号.
+    CString WriteBankNotebook() {
+        CWordPadDoc doc;
+        doc.OnNewDocument();
+        auto* work = new CNoteGroup("工作");
+        work->AddContent(new CNoteContent("周报"), FALSE);
+        work->AddContent(new CNoteContent("计划"), FALSE);
+        doc.GetRootGroup().AddSubgroup(work, FALSE);
+        auto* bank = new CNoteGroup("银行卡");
+        bank->AddContent(new CNoteContent("卡号"), FALSE);
+        bank->SetPassword("secret");
+        bank->ModifyFlags(0, CGroup::FLAG_PASSWORD);
+        doc.GetRootGroup().AddSubgroup(bank, FALSE);
+        const CString path = PathOf("bank.ntp");
+        EXPECT_TRUE(doc.OnSaveDocument(path));
+        return path;
+    }
+    // The program with the notebook of WriteBankNotebook open and its root expanded.
+    struct Bank {
+        std::unique_ptr<CSmsApp> app;
+        CMainFrame* frame = nullptr;
+        CNoteTreeView* tree = nullptr;
+        CWordPadDoc* doc = nullptr;
+        CGroup* work = nullptr;
+        CGroup* bank = nullptr;
+        CNoteListView* list = nullptr; // the page list
+    };
+    Bank OpenBank() {
+        Bank b;
+        b.app = StartProgram({WriteBankNotebook()});
+        b.tree = b.app != nullptr ? module.GetTree() : nullptr;
+        if (b.tree == nullptr || b.tree->GetFileCount() != 1)
+            return b;
+        b.frame = b.app->GetMainFrame();
+        b.doc = dynamic_cast<CWordPadDoc*>(b.tree->GetFileAt(0)->pDoc);
+        CGroup& root = b.doc->GetRootGroup();
+        b.work = dynamic_cast<CGroup*>(root.FindByName("工作", TRUE, FALSE, TRUE));
+        b.bank = dynamic_cast<CGroup*>(root.FindByName("银行卡", TRUE, FALSE, TRUE));
+        b.list = dynamic_cast<CNoteListView*>(b.frame->GetRightPane()->GetView(
+            CNoteTreeView::ViewPageList, CNoteTreeView::kModuleKind));
+        b.tree->GetTreeCtrl().Expand(b.tree->GetFileAt(0)->hItem, TVE_EXPAND);
+        return b;
+    }
+    // Drags with the left button in the window, from one client point to another (which may lie
+    // outside it, over another window): pressed, moved past the drag threshold, moved on and
+    // released. dragging tells whether the window's drag began.
+    static void DragWithMouse(QWidget* w, CPoint from, CPoint to,
+                              const std::function<bool()>& dragging) {
+        auto send = [w](QEvent::Type type, CPoint pt, Qt::MouseButtons buttons) {
+            SendMouse(w, type, pt, Qt::LeftButton, buttons);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, from + CPoint(0, 8), Qt::LeftButton);
+        ASSERT_TRUE(dragging());
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        Pump();
+    }
+    // Types into the editor through real key events.
+    static void Type(CWordPadView* editor, const char* text) {
+        editor->SetFocus();
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        Pump();
+    }
+    // Whether the tree draws the modified mark "*" after the item of the notebook (in the blue of
+    // a notebook that has a file).
+    static bool StarShown(CNoteTreeView* tree, int nFile = 0) {
+        CTreeCtrl& t = tree->GetTreeCtrl();
+        CRect client, label;
+        t.GetClientRect(&client);
+        if (!t.GetItemRect(tree->GetFileAt(nFile)->hItem, &label, TRUE))
+            return false;
+        QImage img(client.Width(), client.Height(), QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        {
+            CDC dc;
+            dc.AttachImage(&img);
+            t.SendMessage(WM_PAINT, (WPARAM)dc.GetSafeHdc(), 0);
+        }
+        for (int y = std::max(0, (int)label.top); y < std::min(img.height(), (int)label.bottom);
+             ++y)
+            for (int x = (int)label.right; x < std::min(img.width(), (int)label.right + 30); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.blue() > 200 && c.red() < 60 && c.green() < 60)
+                    return true;
+            }
+        return false;
     }
 };
 
 // Saving a notebook whose page shown has unconfirmed edits asks first, as leaving the page does:
-// 取消 writes nothing and keeps the edits, 放弃 drops them and leaves the file as it was, 确认
-// writes them into the file. Until one of those, the notebook counts as changed: 保存 is offered
-// and the title says so; after it, the marks say what the file holds.
+// 取消 writes nothing (neither the page nor another page's change confirmed before) and keeps the
+// edits, 放弃 drops them and writes the rest, 确认 writes them into the file. Until one of those,
+// the notebook counts as changed: 保存 is offered, the title says so and the tree marks the
+// notebook with "*"; after it, the marks say what the file holds.
 TEST_F(NotesBookTest, SavingAsksAboutThePagesUnconfirmedEditsFirst) {
-    Open o = OpenPage();
-    ASSERT_NE(o.editor, nullptr);
+    Open o = OpenPage("{\\rtf1 旧内容}", false);
+    ASSERT_NE(o.page, nullptr);
     CMainFrame* frame = o.app->GetMainFrame();
     const CString path = o.doc->GetPathName();
-    const std::string onDisk = FileBytes(path);
-    ASSERT_FALSE(onDisk.empty());
-    EXPECT_FALSE(Enabled(frame, CGroupTreeView::ID_FILE_SAVE));
+    ASSERT_FALSE(FileBytes(path).empty());
+    // Page 计划 written and confirmed (leaving it, 确认): a change of the notebook's own that any
+    // save writes.
+    ASSERT_TRUE(SelectRecord(o.tree, Page(o.doc, "计划")));
+    CWordPadView* editor = o.tree->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    Type(editor, "plan");
+    answers = {IDYES};
+    ASSERT_TRUE(SelectRecord(o.tree, o.page));
+    ASSERT_EQ(editor->GetPage(), o.page);
+    ASSERT_TRUE(o.doc->IsModified());
 
     const struct {
         const char* what;
         Qt::KeyboardModifiers keys; // with S: 保存, or 全部保存 with Shift
         int answer;
         bool editsStay;
+        bool written;
         const char* stored;
     } cases[] = {
-        {"Ctrl+S, stay on the page", Qt::ControlModifier, IDCANCEL, true, "旧内容"},
+        {"Ctrl+S, stay on the page", Qt::ControlModifier, IDCANCEL, true, false, "旧内容"},
         {"Ctrl+Shift+S (save all), discard", Qt::ControlModifier | Qt::ShiftModifier, IDNO, false,
-         "旧内容"},
-        {"Ctrl+S, confirm", Qt::ControlModifier, IDYES, false, "旧内容 typed"},
+         true, "旧内容"},
+        {"Ctrl+S, confirm", Qt::ControlModifier, IDYES, false, true, "旧内容 typed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!o.editor->HasUnsavedEdits()) {
-            o.editor->GetRichEditCtrl().SetSel(3, 3); // after the three characters
-            o.editor->SetFocus();
-            QTest::keyClicks(QApplication::focusWidget(), " typed");
-            Pump();
+        if (!editor->HasUnsavedEdits()) {
+            editor->GetRichEditCtrl().SetSel(3, 3); // after the three characters
+            Type(editor, " typed");
         }
-        ASSERT_TRUE(o.editor->HasUnsavedEdits());
+        ASSERT_TRUE(editor->HasUnsavedEdits());
+        // The page's edits alone mark the notebook, once its other change is saved.
         EXPECT_TRUE(Enabled(frame, CGroupTreeView::ID_FILE_SAVE));
         EXPECT_NE(Title(frame).Find("（已修改）"), -1) << (LPCTSTR)Title(frame);
+        EXPECT_TRUE(StarShown(o.tree));
 
+        const std::string before = FileBytes(path);
         answers = {c.answer};
         shown.clear();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, c.keys);
         Pump();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_NE(shown[0].text.Find("还没有确认"), -1) << (LPCTSTR)shown[0].text;
-        EXPECT_EQ((bool)o.editor->HasUnsavedEdits(), c.editsStay);
+        EXPECT_EQ((bool)editor->HasUnsavedEdits(), c.editsStay);
+        EXPECT_EQ(FileBytes(path) != before, c.written);
         EXPECT_EQ(StoredReport(path), c.stored);
+        EXPECT_EQ(StoredReport(path, "计划"), c.written ? "plan" : "");
         if (!c.editsStay) {
             EXPECT_EQ(RtfRead(o.page->GetBodyText()).Text(), c.stored);
         }
         // What the marks say is what the file holds.
-        EXPECT_EQ((bool)Enabled(frame, CGroupTreeView::ID_FILE_SAVE), c.editsStay);
-        EXPECT_EQ(Title(frame).Find("（已修改）") != -1, c.editsStay) << (LPCTSTR)Title(frame);
-        EXPECT_EQ((bool)o.doc->IsModified(), false);
+        EXPECT_EQ((bool)Enabled(frame, CGroupTreeView::ID_FILE_SAVE), !c.written);
+        EXPECT_EQ(Title(frame).Find("（已修改）") != -1, !c.written) << (LPCTSTR)Title(frame);
+        EXPECT_EQ(StarShown(o.tree), !c.written);
+        EXPECT_EQ((bool)o.doc->IsModified(), !c.written);
     }
-    EXPECT_NE(FileBytes(path), onDisk);
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// 全部保存 asks about the unconfirmed edits of the page shown before it writes any notebook: 取消
+// leaves every file as it was, also that of a notebook listed before the page's whose change was
+// ready to be written; 确认 then writes them all.
+TEST_F(NotesBookTest, SaveAllWritesNoNotebookWhileTheUserStaysOnThePage) {
+    const CString first = WriteNotebook("first.ntp"), second = WriteNotebook("second.ntp");
+    auto app = StartProgram({first, second});
+    ASSERT_NE(app, nullptr);
+    CNoteTreeView* tree = module.GetTree();
+    ASSERT_EQ(tree->GetFileCount(), 2);
+    auto* firstDoc = dynamic_cast<CWordPadDoc*>(tree->GetFileAt(0)->pDoc);
+    auto* secondDoc = dynamic_cast<CWordPadDoc*>(tree->GetFileAt(1)->pDoc);
+    ASSERT_EQ(firstDoc->GetPathName(), first);
+    for (int i = 0; i < 2; ++i) {
+        auto* doc = dynamic_cast<CWordPadDoc*>(tree->GetFileAt(i)->pDoc);
+        tree->GetTreeCtrl().Expand(tree->GetFileAt(i)->hItem, TVE_EXPAND);
+        tree->GetTreeCtrl().Expand((HTREEITEM)Page(doc, "计划")->GetParent()->GetTreeItem(),
+                                   TVE_EXPAND);
+    }
+    // The first notebook's page 计划 written and confirmed on the way to the second's 周报, which
+    // is being written.
+    ASSERT_TRUE(SelectRecord(tree, Page(firstDoc, "计划")));
+    CWordPadView* editor = tree->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    Type(editor, "plan");
+    answers = {IDYES};
+    ASSERT_TRUE(SelectRecord(tree, Page(secondDoc, "周报")));
+    ASSERT_TRUE(firstDoc->IsModified());
+    editor->GetRichEditCtrl().SetSel(3, 3);
+    Type(editor, " typed");
+    const std::string firstBytes = FileBytes(first), secondBytes = FileBytes(second);
+
+    answers = {IDCANCEL};
+    shown.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    Pump();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.Find("还没有确认"), -1) << (LPCTSTR)shown[0].text;
+    EXPECT_TRUE(FileBytes(first) == firstBytes) << "the first notebook was written";
+    EXPECT_TRUE(FileBytes(second) == secondBytes) << "the second notebook was written";
+    EXPECT_TRUE(firstDoc->IsModified());
+    EXPECT_TRUE(editor->HasUnsavedEdits());
+
+    answers = {IDYES};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    Pump();
+    EXPECT_EQ(StoredReport(first, "计划"), "plan");
+    EXPECT_EQ(StoredReport(second), "旧内容 typed");
+    EXPECT_FALSE(firstDoc->IsModified());
+    EXPECT_FALSE(secondDoc->IsModified());
+    EXPECT_TRUE(ExitProgram(*app));
+}
+
+// 另存为 asks about the unconfirmed edits of the page shown first, as 保存 does: 取消 opens no file
+// dialog and writes nothing; 确认 writes them into the copy.
+TEST_F(NotesBookTest, SaveAsAsksAboutThePagesUnconfirmedEditsFirst) {
+    Open o = OpenPage();
+    ASSERT_NE(o.editor, nullptr);
+    CMainFrame* frame = o.app->GetMainFrame();
+    o.editor->GetRichEditCtrl().SetSel(3, 3);
+    Type(o.editor, " typed");
+    const CString copy = PathOf("copy.ntp");
+    int dialogs = 0;
+    onDialog = [&](CDialog& d) {
+        ++dialogs;
+        if (auto* f = dynamic_cast<CFileDialog*>(&d)) {
+            CStringArray chosen;
+            chosen.Add(copy);
+            f->Answer(chosen);
+            f->EndDialog(IDOK);
+        } else {
+            d.EndDialog(IDCANCEL);
+        }
+    };
+    for (int answer : {IDCANCEL, IDYES}) {
+        SCOPED_TRACE(answer == IDCANCEL ? "stay on the page" : "confirm");
+        answers = {answer};
+        shown.clear();
+        dialogs = 0;
+        frame->SendMessage(WM_COMMAND, CGroupTreeView::ID_FILE_SAVE_AS); // 文件 > 另存为
+        Pump();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.Find("还没有确认"), -1) << (LPCTSTR)shown[0].text;
+        EXPECT_EQ(dialogs, answer == IDCANCEL ? 0 : 1);
+        EXPECT_EQ((bool)o.editor->HasUnsavedEdits(), answer == IDCANCEL);
+        EXPECT_EQ(StoredReport(copy), answer == IDCANCEL ? "(unreadable)" : "旧内容 typed");
+    }
+    onDialog = nullptr;
+    answers = {IDNO};
     EXPECT_TRUE(ExitProgram(*o.app));
 }
 
@@ -126,6 +327,57 @@ TEST_F(NotesBookTest, TheQuestionAtCloseComesWithThePageInFront) {
     EXPECT_NE(titleAsked.Find("周报"), -1) << (LPCTSTR)titleAsked;
     EXPECT_TRUE(pageShown);
     EXPECT_EQ(folderAsked, (int)FolderNotes);
+}
+
+// 退出 chosen from the tray icon's menu while the main window is hidden in the tray and the page
+// shown has unconfirmed edits: the window comes back on the screen, the page in front, before the
+// question about them; 取消 keeps the program running with the window shown.
+TEST_F(NotesBookTest, ExitFromTheTrayBringsTheHiddenWindowBackBeforeAsking) {
+    AfxSetTrayAvailableForTesting(1);
+    Open o = OpenPage();
+    ASSERT_NE(o.editor, nullptr);
+    CMainFrame* frame = o.app->GetMainFrame();
+    const HWND h = frame->m_hWnd;
+    Type(o.editor, "abc");
+    // A click on the icon (显示/隐藏主窗口) hides the window in the tray.
+    AfxClickTrayIcon(h, 1, WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitFor([&] { return !frame->IsWindowVisible(); }));
+
+    bool windowShown = false, pageShown = false;
+    whileShown = [&](const MessageBoxCall& c) {
+        if (c.text.Find("还没有确认") == -1)
+            return;
+        windowShown = frame->IsWindowVisible() && !frame->IsIconic();
+        pageShown = o.editor->IsWindowVisible() && o.editor->GetPage() == o.page;
+    };
+    // The icon's menu, answered with its item 退出.
+    PopupMenuHook old = AfxSetPopupMenuHook([](HMENU hMenu, CWnd*, POINT, UINT) -> UINT {
+        CMenu* menu = CMenu::FromHandle(hMenu);
+        for (int i = 0; i < (int)menu->GetMenuItemCount(); ++i) {
+            CString text;
+            menu->GetMenuString((UINT)i, text, MF_BYPOSITION);
+            if (text.Find("退出") == 0)
+                return menu->GetMenuItemID(i);
+        }
+        return 0;
+    });
+    answers = {IDCANCEL};
+    shown.clear();
+    AfxClickTrayIcon(h, 1, WM_RBUTTONUP);
+    const bool asked = WaitFor([&] { return !shown.empty(); });
+    AfxSetPopupMenuHook(old);
+    whileShown = nullptr;
+    ASSERT_TRUE(asked);
+    Pump();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.Find("还没有确认"), -1) << (LPCTSTR)shown[0].text;
+    EXPECT_TRUE(windowShown);
+    EXPECT_TRUE(pageShown);
+    ASSERT_TRUE(::IsWindow(h));
+    EXPECT_TRUE(frame->IsWindowVisible());
+    EXPECT_TRUE(o.editor->HasUnsavedEdits());
+    answers = {IDNO, IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
 }
 
 // The page list deletes its selected rows as the other lists do, after asking: with Del, Shift+Del
@@ -195,33 +447,14 @@ TEST_F(NotesBookTest, ThePageListDeletesTheSelectedRowsAfterAsking) {
 // group shows; 取消 leaves the page where it was and the window as it was. With the password the
 // page goes in.
 TEST_F(NotesBookTest, APageDroppedOnALockedGroupAsksForThePasswordFirst) {
-    {
-        CWordPadDoc doc;
-        doc.OnNewDocument();
-        auto* work = new CNoteGroup("工作");
-        work->AddContent(new CNoteContent("周报"), FALSE);
-        doc.GetRootGroup().AddSubgroup(work, FALSE);
-        auto* bank = new CNoteGroup("银行卡");
-        bank->AddContent(new CNoteContent("卡号"), FALSE);
-        bank->SetPassword("secret");
-        bank->ModifyFlags(0, CGroup::FLAG_PASSWORD);
-        doc.GetRootGroup().AddSubgroup(bank, FALSE);
-        ASSERT_TRUE(doc.OnSaveDocument(PathOf("locked.ntp")));
-    }
-    auto app = StartProgram({PathOf("locked.ntp")});
-    ASSERT_NE(app, nullptr);
-    CMainFrame* frame = app->GetMainFrame();
-    CNoteTreeView* tree = module.GetTree();
-    ASSERT_NE(tree, nullptr);
-    auto* doc = dynamic_cast<CWordPadDoc*>(tree->GetFileAt(0)->pDoc);
+    Bank o = OpenBank();
+    ASSERT_NE(o.bank, nullptr);
+    auto& [app, frame, tree, doc, work, bank, list] = o;
     CNoteContent* report = Page(doc, "周报");
-    auto* bank = dynamic_cast<CGroup*>(doc->GetRootGroup().FindByName("银行卡", TRUE, FALSE, TRUE));
     ASSERT_NE(report, nullptr);
-    ASSERT_NE(bank, nullptr);
     ASSERT_TRUE(bank->IsLocked());
     CTreeCtrl& treeCtrl = tree->GetTreeCtrl();
-    treeCtrl.Expand(tree->GetFileAt(0)->hItem, TVE_EXPAND);
-    treeCtrl.Expand((HTREEITEM)report->GetParent()->GetTreeItem(), TVE_EXPAND);
+    treeCtrl.Expand((HTREEITEM)work->GetTreeItem(), TVE_EXPAND);
     ASSERT_TRUE(SelectRecord(tree, report));
     const CString titleBefore = Title(frame);
 
@@ -230,14 +463,8 @@ TEST_F(NotesBookTest, APageDroppedOnALockedGroupAsksForThePasswordFirst) {
         CRect a, b;
         ASSERT_TRUE(treeCtrl.GetItemRect(from, &a, TRUE));
         ASSERT_TRUE(treeCtrl.GetItemRect(to, &b, TRUE));
-        QWidget* w = treeCtrl.GetWidget();
-        SendMouse(w, QEvent::MouseButtonPress, a.CenterPoint(), Qt::LeftButton, Qt::LeftButton);
-        SendMouse(w, QEvent::MouseMove, a.CenterPoint() + CPoint(0, 8), Qt::LeftButton,
-                  Qt::LeftButton);
-        ASSERT_TRUE(tree->GetDragHelper().IsDragging());
-        SendMouse(w, QEvent::MouseMove, b.CenterPoint(), Qt::LeftButton, Qt::LeftButton);
-        SendMouse(w, QEvent::MouseButtonRelease, b.CenterPoint(), Qt::LeftButton, Qt::NoButton);
-        Pump();
+        DragWithMouse(treeCtrl.GetWidget(), a.CenterPoint(), b.CenterPoint(),
+                      [&] { return (bool)tree->GetDragHelper().IsDragging(); });
     };
     // What the window shows while the password is asked for, and the answer given.
     CString titleAsked;
@@ -285,6 +512,128 @@ TEST_F(NotesBookTest, APageDroppedOnALockedGroupAsksForThePasswordFirst) {
     EXPECT_EQ(report->GetParent(), bank);
     EXPECT_FALSE(bank->IsLocked());
     EXPECT_TRUE(doc->IsModified());
+    onDialog = nullptr;
+    answers = {IDNO};
+    EXPECT_TRUE(ExitProgram(*app));
+}
+
+// A group locked again after it was shown keeps its pages to itself: when the selection later
+// falls on it without its password (the group before it cut away with Ctrl+X), the page list
+// shows none of its pages.
+TEST_F(NotesBookTest, APageListShowsNothingOfAGroupLockedAgain) {
+    Bank o = OpenBank();
+    ASSERT_NE(o.bank, nullptr);
+    ASSERT_NE(o.list, nullptr);
+    auto& [app, frame, tree, doc, work, bank, list] = o;
+    auto rows = [&] {
+        CString text;
+        for (int i = 0; i < list->GetListCtrl().GetItemCount(); ++i)
+            text += "[" + list->GetListCtrl().GetItemText(i, 0) + "]";
+        return text;
+    };
+
+    // Shown with its password, then locked again with 锁定.
+    onDialog = [](CDialog& d) {
+        if (auto* dlg = dynamic_cast<CDlgInputPassword*>(&d)) {
+            dlg->m_strPassword = "secret";
+            d.EndDialog(IDOK);
+        } else {
+            d.EndDialog(IDCANCEL);
+        }
+    };
+    ASSERT_TRUE(SelectRecord(tree, bank));
+    ASSERT_EQ(rows(), "[卡号]");
+    onDialog = nullptr;
+    frame->SendMessage(WM_COMMAND, CGroupTreeView::ID_LOCK);
+    Pump();
+    ASSERT_TRUE(bank->IsLocked());
+
+    ASSERT_TRUE(SelectRecord(tree, work));
+    ASSERT_EQ(rows(), "[周报][计划]");
+    tree->SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
+    Pump();
+    ASSERT_EQ(tree->GetTreeCtrl().GetSelectedItem(), (HTREEITEM)bank->GetTreeItem());
+    EXPECT_TRUE(bank->IsLocked());
+    EXPECT_TRUE(list->IsWindowVisible());
+    EXPECT_EQ(rows(), "") << (LPCTSTR)rows();
+    answers = {IDNO};
+    EXPECT_TRUE(ExitProgram(*app));
+}
+
+// Rows of the page list dragged together onto a group under a password ask for it once for the
+// whole drop: 取消 (or a wrong password) moves none of them, and the right one moves them all.
+TEST_F(NotesBookTest, RowsDroppedTogetherOnALockedGroupAskForThePasswordOnce) {
+    Bank o = OpenBank();
+    ASSERT_NE(o.bank, nullptr);
+    ASSERT_NE(o.list, nullptr);
+    auto& [app, frame, tree, doc, work, bank, list] = o;
+    CTreeCtrl& treeCtrl = tree->GetTreeCtrl();
+    ASSERT_TRUE(SelectRecord(tree, work));
+    CListCtrl& rows = list->GetListCtrl();
+    QWidget* w = rows.GetWidget();
+
+    int asked = 0;
+    auto answerPassword = [&](const char* password) {
+        onDialog = [&asked, password](CDialog& d) {
+            auto* dlg = dynamic_cast<CDlgInputPassword*>(&d);
+            if (dlg == nullptr || password == nullptr) {
+                asked += dlg != nullptr;
+                d.EndDialog(IDCANCEL);
+                return;
+            }
+            ++asked;
+            dlg->m_strPassword = password;
+            d.EndDialog(IDOK);
+        };
+    };
+    // Both rows selected with clicks (the second with Ctrl), then dragged by the first onto
+    // 银行卡 in the tree.
+    auto dragBoth = [&] {
+        ASSERT_EQ(rows.GetItemCount(), 2);
+        CPoint at[2];
+        for (int i = 0; i < 2; ++i) {
+            CRect rc;
+            ASSERT_TRUE(rows.GetItemRect(i, &rc, LVIR_LABEL));
+            at[i] = rc.CenterPoint();
+        }
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(at[0].x, at[0].y));
+        QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, QPoint(at[1].x, at[1].y));
+        Pump();
+        ASSERT_EQ(rows.GetSelectedCount(), 2u);
+        CRect target;
+        ASSERT_TRUE(treeCtrl.GetItemRect((HTREEITEM)bank->GetTreeItem(), &target, TRUE));
+        CPoint over = target.CenterPoint();
+        treeCtrl.ClientToScreen(&over);
+        rows.ScreenToClient(&over);
+        DragWithMouse(w, at[0], over, [&] { return (bool)list->GetDragHelper().IsDragging(); });
+    };
+    const struct {
+        const char* what;
+        const char* password; // null: 取消
+        const char* told;     // the message after the question, if any
+        int moved;
+    } cases[] = {
+        {"取消", nullptr, nullptr, 0},
+        {"a wrong password", "wrong", "对不起，密码错误，您无权访问！", 0},
+        {"the password", "secret", nullptr, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked = 0;
+        shown.clear();
+        answerPassword(c.password);
+        dragBoth();
+        EXPECT_EQ(asked, 1);
+        ASSERT_EQ(shown.size(), c.told != nullptr ? 1u : 0u);
+        if (c.told != nullptr) {
+            EXPECT_EQ(shown[0].text, c.told);
+        }
+        EXPECT_EQ(bank->GetContentCount(FALSE, FALSE), 1 + c.moved);
+        EXPECT_EQ(work->GetContentCount(FALSE, FALSE), 2 - c.moved);
+        EXPECT_EQ((bool)bank->IsLocked(), c.moved == 0);
+        EXPECT_EQ((bool)doc->IsModified(), c.moved > 0);
+    }
     onDialog = nullptr;
     answers = {IDNO};
     EXPECT_TRUE(ExitProgram(*app));

@@ -12,6 +12,7 @@
 #include "notes/ui/BrowseFileView.h"
 #include "notes/ui/DlgExportRtftxt.h"
 #include "notes/ui/DlgParaFormat.h"
+#include "notes/ui/NoteListView.h"
 #include "notes/ui/NoteFrame.h"
 #include "notes/ui/NoteTreeView.h"
 #include "notes/ui/WordPadView.h"
@@ -2591,6 +2592,50 @@ TEST_F(NotesProgramTest, ARightClickOnAGroupThatTheUserStaysAwayFromShowsNoMenu)
     AfxSetPopupMenuHook(old);
     answers = {IDNO, IDNO, IDNO};
     EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// A page made with 新建页 and named in the tree takes what the user types once they move on to it,
+// with a click into the pane (on the page list, which gives way to the page) or with Tab: the name
+// is kept, the page shown, and the keys and a paste go into the page, neither to the tree nor to
+// the list clicked.
+TEST_F(NotesProgramTest, ANewPageTakesTheKeysAfterAClickIntoThePaneOrTab) {
+    for (bool click : {true, false}) {
+        SCOPED_TRACE(click ? "a click into the pane" : "Tab");
+        Open o = OpenPage("{\\rtf1 旧内容}", false);
+        ASSERT_NE(o.page, nullptr);
+        CMainFrame* frame = o.app->GetMainFrame();
+        CGroup* work = o.page->GetParent();
+        ASSERT_TRUE(SelectRecord(o.tree, work));
+        auto* list = dynamic_cast<CNoteListView*>(frame->GetRightPane()->GetCurrentView());
+        ASSERT_NE(list, nullptr);
+        frame->SendMessage(WM_COMMAND, CNoteTreeView::ID_NOTE_NEW_PAGE);
+        Pump();
+        CEdit* label = o.tree->GetTreeCtrl().GetEditControl();
+        ASSERT_NE(label, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), label->GetWidget());
+        QTest::keyClicks(label->GetWidget(), "Meeting");
+        MoveOnFromLabel(label->GetWidget(), list->GetWidget(), click);
+        Pump();
+        auto* made = dynamic_cast<CNoteContent*>(work->FindByName("Meeting", FALSE, TRUE, FALSE));
+        ASSERT_NE(made, nullptr);
+        CWordPadView* editor = o.tree->GetEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetPage(), made);
+        EXPECT_TRUE(editor->IsWindowVisible());
+
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_NE(keys, nullptr);
+        QTest::keyClicks(keys, "abc");
+        QGuiApplication::clipboard()->setText("xyz");
+        QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
+        Pump();
+        CString text;
+        editor->GetRichEditCtrl().GetWindowText(text);
+        EXPECT_EQ(text, "abcxyz");
+        EXPECT_EQ(made->GetName(), "Meeting");
+        answers = {IDNO, IDNO, IDNO};
+        EXPECT_TRUE(ExitProgram(*o.app));
+    }
 }
 
 } // namespace

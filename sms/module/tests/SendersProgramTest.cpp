@@ -2506,3 +2506,31 @@ TEST_F(SendersProgramTest, AfterAReplyFromABoxsListTheBoxIsShownAgain) {
     }
     EXPECT_EQ(outbox->GetSmsCount(), 1);
 }
+
+// A box made with 新建信箱 and named in the tree: once the user moves on with Tab or a click
+// into the pane, the box's view there has the keyboard, not the tree.
+TEST_F(SendersProgramTest, ANewBoxsViewTakesTheKeyboardAfterTabOrAClickIntoThePane) {
+    CSenderTreeDoc* doc = NewAccount("信箱.sdr");
+    ASSERT_NE(doc, nullptr);
+    CTreeCtrl& t = tree->GetTreeCtrl();
+    auto* inbox = static_cast<_CSmsBox*>(doc->GetRootBox().FindSubBoxByType(0));
+    app->GetMainFrame()->GetOutbar()->SelectFolder(FolderSms, TRUE);
+    for (bool click : {true, false}) {
+        SCOPED_TRACE(click ? "a click into the pane" : "Tab");
+        t.SelectItem((HTREEITEM)inbox->GetTreeItem());
+        Pump();
+        tree->SendMessage(WM_COMMAND, CSendersView::ID_BOX_NEW);
+        CEdit* label = t.GetEditControl();
+        ASSERT_NE(label, nullptr);
+        QTest::keyClicks(label->GetWidget(), click ? "work" : "home");
+        CView* view = app->GetMainFrame()->GetRightPane()->GetCurrentView();
+        ASSERT_NE(view, nullptr);
+        MoveOnFromLabel(label->GetWidget(), view->GetWidget(), click);
+        Pump();
+        ASSERT_NE(inbox->FindByName(click ? "work" : "home", TRUE, FALSE, FALSE), nullptr);
+        EXPECT_EQ(app->GetMainFrame()->GetRightPane()->GetCurrentView(), view);
+        CWnd* focus = CWnd::GetFocus();
+        EXPECT_TRUE(focus != nullptr && (focus == view || view->IsChild(focus)))
+            << (focus != nullptr ? focus->GetRuntimeClass()->m_lpszClassName : "nothing");
+    }
+}
