@@ -99,14 +99,11 @@ TEST_F(EditInputTest, TextDroppedOnAMultiLineEditWithoutTheFocusIsShapedToo) {
     ASSERT_TRUE(Drop(edit->viewport(), QStringLiteral(u"A") + kEmoji + QStringLiteral(u"B"),
                      edit->viewport()->rect().bottomRight() - QPoint(4, 4)));
     ASSERT_FALSE(edit->hasFocus()) << "the case at hand: a drop without the focus";
-    CString stored;
-    multi.GetWindowText(stored);
-    EXPECT_EQ(stored, CString("前\r\n后AB"));
+    EXPECT_EQ(Text(multi), QStringLiteral(u"前\r\n后AB")) << "the text as it is stored";
     EXPECT_TRUE(BoxNames(kEmoji));
     EXPECT_TRUE(multi.GetModify());
     QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
-    multi.GetWindowText(stored);
-    EXPECT_EQ(stored, CString("前\r\n后"));
+    EXPECT_EQ(Text(multi), QStringLiteral(u"前\r\n后"));
 }
 
 // A paste that loses characters is still one step of the undo history, holding what went in,
