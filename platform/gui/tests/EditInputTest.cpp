@@ -22,6 +22,11 @@ namespace {
 
 const QString kEmoji = QStringLiteral(u"\U0001F600");
 
+// A text in UTF-8, as a failure shows it.
+std::string U8(const char16_t* text) {
+    return QString::fromUtf16(text).toStdString();
+}
+
 class EditInputTest : public GuiTest {
 protected:
     // Keeps the WM_COMMAND notifications its controls send.
@@ -55,10 +60,11 @@ protected:
             return false;
         return QString::fromStdU16String(boxes.back().shown).contains(chars);
     }
-    static QString Text(CWnd& w) {
+    // The window's text (in UTF-8, as a failure shows it).
+    static std::string Text(CWnd& w) {
         CString s;
         w.GetWindowText(s);
-        return AfxToQt(s);
+        return AfxToQt(s).toStdString();
     }
     static void Type(QWidget* w, const QString& text) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
@@ -99,11 +105,11 @@ TEST_F(EditInputTest, TextDroppedOnAMultiLineEditWithoutTheFocusIsShapedToo) {
     ASSERT_TRUE(Drop(edit->viewport(), QStringLiteral(u"A") + kEmoji + QStringLiteral(u"B"),
                      edit->viewport()->rect().bottomRight() - QPoint(4, 4)));
     ASSERT_FALSE(edit->hasFocus()) << "the case at hand: a drop without the focus";
-    EXPECT_EQ(Text(multi), QStringLiteral(u"前\r\n后AB")) << "the text as it is stored";
+    EXPECT_EQ(Text(multi), U8(u"前\r\n后AB")) << "the text as it is stored";
     EXPECT_TRUE(BoxNames(kEmoji));
     EXPECT_TRUE(multi.GetModify());
     QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Text(multi), QStringLiteral(u"前\r\n后"));
+    EXPECT_EQ(Text(multi), U8(u"前\r\n后"));
 }
 
 // A paste that loses characters is still one step of the undo history, holding what went in,
@@ -125,13 +131,13 @@ TEST_F(EditInputTest, WhatIsLeftOutOfAOneLineEditCostsNoStepOfItsUndoHistory) {
         boxes.clear();
         QTest::keyClicks(line, "abc");
         Paste(line, QStringLiteral(u"X") + kEmoji + QStringLiteral(u"Y"));
-        EXPECT_EQ(line->text(), QStringLiteral("abcXY"));
+        EXPECT_EQ(line->text().toStdString(), "abcXY");
         EXPECT_EQ(line->cursorPosition(), 5) << "the caret right after what went in";
         EXPECT_TRUE(BoxNames(kEmoji));
         QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(line->text(), QStringLiteral("abc")) << "one undo takes back the paste";
+        EXPECT_EQ(line->text().toStdString(), "abc") << "one undo takes back the paste";
         QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(line->text(), QString()) << "and the next the typing";
+        EXPECT_EQ(line->text().toStdString(), "") << "and the next the typing";
 
         // A typed character GBK lacks goes in no more than one from an input method does, and
         // all that went in around them stays undoable.
@@ -142,21 +148,21 @@ TEST_F(EditInputTest, WhatIsLeftOutOfAOneLineEditCostsNoStepOfItsUndoHistory) {
         composed.setCommitString(QStringLiteral(u"\uAC00c"));
         QCoreApplication::sendEvent(line, &composed);
         QTest::keyClicks(line, "d");
-        EXPECT_EQ(Text(*edit), QStringLiteral("abcd"));
+        EXPECT_EQ(Text(*edit), "abcd");
         EXPECT_TRUE(BoxNames(QStringLiteral(u"\uAC00")));
         EXPECT_TRUE(QString::fromStdU16String(boxes.front().shown).contains(u'\u3400'));
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(line->text(), QString());
+        EXPECT_EQ(line->text().toStdString(), "");
 
         // Dropped text goes in where it was let go, and a single undo takes it out again.
         boxes.clear();
         QTest::keyClicks(line, "12");
         ASSERT_TRUE(Drop(line, kEmoji + QStringLiteral(u"34"), QPoint(1, line->height() / 2)));
-        EXPECT_EQ(Text(*edit), QStringLiteral("3412"));
+        EXPECT_EQ(Text(*edit), "3412");
         EXPECT_TRUE(BoxNames(kEmoji));
         QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(line->text(), QStringLiteral("12"));
+        EXPECT_EQ(line->text().toStdString(), "12");
         line->clear();
     }
 }
@@ -175,10 +181,10 @@ TEST_F(EditInputTest, ATreeLabelEditorLeavesOutTypedCharactersGbkLacks) {
     Type(line, QStringLiteral(u"行"));
     Type(line, kEmoji);
     Type(line, QStringLiteral(u"程"));
-    EXPECT_EQ(line->text(), QStringLiteral(u"行程"));
+    EXPECT_EQ(line->text().toStdString(), U8(u"行程"));
     EXPECT_TRUE(BoxNames(kEmoji));
     QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(line->text(), QStringLiteral(u"日程")) << "the typing undone back to the old name";
+    EXPECT_EQ(line->text().toStdString(), U8(u"日程")) << "the typing undone back to the old name";
     Type(line, QStringLiteral(u"行"));
     Type(line, QStringLiteral(u"程") + kEmoji);
     QTest::keyClick(line, Qt::Key_Return);
@@ -222,5 +228,5 @@ TEST_F(EditInputTest, AOneLineEditTakesWhatItsOwnLimitAllows) {
                              7));
     combo.LimitText(4);
     QTest::keyClicks(combo.GetWindow(GW_CHILD)->GetWidget(), "abcde");
-    EXPECT_EQ(Text(combo), QStringLiteral("abcd"));
+    EXPECT_EQ(Text(combo), "abcd");
 }
