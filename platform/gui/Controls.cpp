@@ -450,7 +450,8 @@ public:
     }
 
     static bool AllDigits(QStringView text) {
-        return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        return std::all_of(text.begin(), text.end(),
+                           [](QChar c) { return c >= u'0' && c <= u'9'; });
     }
     // Whether a change from the previous text to `t` puts anything but digits into a
     // digit-only control. Only what the change brought in counts: text set by code stays.

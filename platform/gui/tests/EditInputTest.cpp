@@ -120,8 +120,8 @@ TEST_F(EditInputTest, WhatIsLeftOutOfAOneLineEditCostsNoStepOfItsUndoHistory) {
     ASSERT_TRUE(alone.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
                              CRect(0, 0, 300, 24), &parent, 3));
     CComboBox combo;
-    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(0, 30, 300, 200), &parent,
-                             4));
+    ASSERT_TRUE(
+        combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(0, 30, 300, 200), &parent, 4));
     CWnd* part = combo.GetWindow(GW_CHILD);
     ASSERT_NE(part, nullptr);
     for (CWnd* edit : {static_cast<CWnd*>(&alone), part}) {
@@ -171,8 +171,8 @@ TEST_F(EditInputTest, WhatIsLeftOutOfAOneLineEditCostsNoStepOfItsUndoHistory) {
 // the new name, the box names it, and the typing stays undoable around it.
 TEST_F(EditInputTest, ATreeLabelEditorLeavesOutTypedCharactersGbkLacks) {
     CTreeCtrl tree;
-    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_EDITLABELS, CRect(0, 0, 300, 200), &parent,
-                            5));
+    ASSERT_TRUE(
+        tree.Create(WS_CHILD | WS_VISIBLE | TVS_EDITLABELS, CRect(0, 0, 300, 200), &parent, 5));
     HTREEITEM item = tree.InsertItem("日程");
     parent.answers[TVN_ENDLABELEDIT] = TRUE;
     CEdit* edit = tree.EditLabel(item);
@@ -224,8 +224,8 @@ TEST_F(EditInputTest, AOneLineEditTakesWhatItsOwnLimitAllows) {
     EXPECT_EQ(edit.GetWindowTextLength(), 100000);
 
     CComboBox combo;
-    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(0, 30, 300, 200), &parent,
-                             7));
+    ASSERT_TRUE(
+        combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(0, 30, 300, 200), &parent, 7));
     combo.LimitText(4);
     QTest::keyClicks(combo.GetWindow(GW_CHILD)->GetWidget(), "abcde");
     EXPECT_EQ(Text(combo), "abcd");
