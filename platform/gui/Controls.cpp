@@ -545,14 +545,21 @@ public:
         const bool guarded = Guarded();
         const bool number = guarded && RefusedAsNumber(Text());
         const QString unkept = number ? QString() : TakeOutUnkept();
+        const int changedAt = changeFrom;
         changeFrom = changeTo = -1;
         bool overLimit = !number && guarded && Gbk().GetLength() > (int)limit;
         if (overLimit || number) {
             QSignalBlocker b1(line ? static_cast<QObject*>(line) : static_cast<QObject*>(multi));
             SetQtText(previous);
             changeFrom = changeTo = -1;
-            if (line)
+            if (line) {
                 line->setCursorPosition(std::min((int)previous.size(), cursor));
+            } else if (changedAt >= 0) {
+                // The caret goes back to where the refused change began.
+                QTextCursor c = multi->textCursor();
+                c.setPosition(std::min(changedAt, (int)previous.size()));
+                multi->setTextCursor(c);
+            }
             if (overLimit)
                 Notify(wnd, EN_MAXTEXT);
             else
@@ -1983,7 +1990,9 @@ QWidget* AfxCreateControlWidget(CWnd* pWnd, const CREATESTRUCT& cs, QWidget* par
         auto* combo = new QmComboBox(parent);
         UINT kind = style & 0x3;
         if (kind == CBS_DROPDOWN || kind == CBS_SIMPLE) {
-            // The edit part is the program's one-line edit, which shapes what comes in.
+            // The edit part is the program's one-line edit, which shapes what comes in; it takes
+            // the place of the one Qt makes (and deletes) once Qt has set the box up for editing.
+            combo->setEditable(true);
             auto* edit = new QmLineEdit(combo);
             edit->setPalette(combo->palette());
             combo->setLineEdit(edit);

@@ -110,11 +110,18 @@ TEST_F(EditInputTest, TextDroppedOnAMultiLineEditWithoutTheFocusIsShapedToo) {
     EXPECT_TRUE(multi.GetModify());
     QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Text(multi), U8(u"前\r\n后"));
+
+    // Only what a change brought in is looked at, to its first and last character.
+    multi.SetSel(2, 2);
+    Paste(edit, kEmoji + QStringLiteral(u"中\n") + kEmoji);
+    Type(edit, kEmoji);
+    Type(edit, QStringLiteral(u"文"));
+    EXPECT_EQ(Text(multi), U8(u"前中\r\n文\r\n后"));
 }
 
 // A paste that loses characters is still one step of the undo history, holding what went in,
-// and the typing before it stays undoable: in an edit, a combo box's edit, and in a dialog's
-// edit by every way in (keys, input method, drop).
+// and the typing before it stays undoable; so with keys, an input method and a drop, in an edit
+// and in a combo box's edit.
 TEST_F(EditInputTest, WhatIsLeftOutOfAOneLineEditCostsNoStepOfItsUndoHistory) {
     CEdit alone;
     ASSERT_TRUE(alone.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
@@ -222,6 +229,18 @@ TEST_F(EditInputTest, AOneLineEditTakesWhatItsOwnLimitAllows) {
     edit.LimitText(0); // no limit
     Paste(line, QString(50000, u'中'));
     EXPECT_EQ(edit.GetWindowTextLength(), 100000);
+
+    // A multi-line edit keeps the limit the program sets it, from the text it has then.
+    CEdit multi;
+    ASSERT_TRUE(multi.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN,
+                             CRect(0, 30, 300, 200), &parent, 8));
+    QWidget* area = multi.GetWidget();
+    QTest::keyClicks(area, "ab");
+    multi.LimitText(3);
+    QTest::keyClick(area, Qt::Key_Return);
+    EXPECT_EQ(Text(multi), "ab") << "a line end is two bytes, CR LF";
+    QTest::keyClicks(area, "cd");
+    EXPECT_EQ(Text(multi), "abc");
 
     CComboBox combo;
     ASSERT_TRUE(
