@@ -52,7 +52,11 @@ protected:
             return IDOK;
         });
     }
-    void TearDown() override { AfxSetMessageBoxHook(oldHook); }
+    void TearDown() override {
+        // A box still on its way is this test's.
+        Pump();
+        AfxSetMessageBoxHook(oldHook);
+    }
 
     // Waits for the box that tells which characters were left out; whether it names `chars`.
     bool BoxNames(const QString& chars) {
@@ -113,10 +117,12 @@ TEST_F(EditInputTest, TextDroppedOnAMultiLineEditWithoutTheFocusIsShapedToo) {
 
     // Only what a change brought in is looked at, to its first and last character.
     multi.SetSel(2, 2);
+    boxes.clear();
     Paste(edit, kEmoji + QStringLiteral(u"中\n") + kEmoji);
     Type(edit, kEmoji);
     Type(edit, QStringLiteral(u"文"));
     EXPECT_EQ(Text(multi), U8(u"前中\r\n文\r\n后"));
+    EXPECT_TRUE(WaitFor([&] { return boxes.size() >= 2; })) << "the paste and the key";
 }
 
 // A paste that loses characters is still one step of the undo history, holding what went in,
