@@ -354,11 +354,13 @@ public:
         setMaxLength(std::numeric_limits<int>::max());
     }
     EditAdapter* owner = nullptr;
-    // Pastes the text of the clipboard as the edit's rules shape it, as one step to undo.
-    void PasteShaped();
+    // Pastes the text of the clipboard (or of the selection, as a middle click does) as the
+    // edit's rules shape it, as one step to undo.
+    void PasteShaped(QClipboard::Mode mode = QClipboard::Clipboard);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
     void dropEvent(QDropEvent* e) override;
 
@@ -733,8 +735,8 @@ void QmLineEdit::SeparateUndoStep() {
         setSelection(start, length);
 }
 
-void QmLineEdit::PasteShaped() {
-    const QString clip = QGuiApplication::clipboard()->text();
+void QmLineEdit::PasteShaped(QClipboard::Mode mode) {
+    const QString clip = QGuiApplication::clipboard()->text(mode);
     if (isReadOnly() || (clip.isEmpty() && !hasSelectedText()))
         return;
     std::optional<QString> kept = clip;
@@ -785,6 +787,18 @@ void QmLineEdit::keyPressEvent(QKeyEvent* e) {
         }
     }
     QLineEdit::keyPressEvent(e);
+}
+
+void QmLineEdit::mouseReleaseEvent(QMouseEvent* e) {
+    // Where the system keeps a selection apart (X11), a middle click pastes it.
+    if (owner && !isReadOnly() && e->button() == Qt::MiddleButton &&
+        QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        PasteShaped(QClipboard::Selection);
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
 }
 
 void QmLineEdit::inputMethodEvent(QInputMethodEvent* e) {
