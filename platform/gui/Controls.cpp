@@ -9,14 +9,17 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -27,8 +30,10 @@
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
@@ -336,10 +341,48 @@ public:
 
 // ---- Edit ----
 
+class EditAdapter;
+
+// The one-line edit (alone, a combo box's, a list's or tree's label editor). What the user brings
+// in (typed keys, the input method, a paste, a drop) is shaped by the edit's rules before it goes
+// in, so that one step of the undo history holds what went in and what was left out costs none.
+class QmLineEdit : public QLineEdit {
+public:
+    explicit QmLineEdit(QWidget* parent) : QLineEdit(parent) {
+        // The edit's own limit, in bytes of GBK text, governs; Qt's (32,767 characters unless
+        // told) would cut a longer paste without a word.
+        setMaxLength(std::numeric_limits<int>::max());
+    }
+    EditAdapter* owner = nullptr;
+    // Pastes the text of the clipboard (or of the selection, as a middle click does) as the
+    // edit's rules shape it, as one step to undo.
+    void PasteShaped(QClipboard::Mode mode = QClipboard::Clipboard);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    void SeparateUndoStep();
+};
+
 class EditAdapter : public ControlAdapter {
 public:
-    EditAdapter(CWnd* w, QLineEdit* l, QPlainTextEdit* m) : ControlAdapter(w), line(l), multi(m) {
-        limit = multi ? 0x7FFFFFFE : 30000;
+    // The limit of an edit the program set none for, or one without limit (EM_LIMITTEXT 0).
+    static constexpr UINT kNoLimit = 0x7FFFFFFE;
+
+    EditAdapter(CWnd* w, QmLineEdit* l, QPlainTextEdit* m) : ControlAdapter(w), line(l), multi(m) {
+        limit = multi ? kNoLimit : 30000;
+        if (line)
+            line->owner = this;
+        lineAlive = line;
+    }
+    ~EditAdapter() override {
+        // The widget may outlive its window a moment (a label editor goes once its key is over).
+        if (QmLineEdit* alive = lineAlive.data())
+            alive->owner = nullptr;
     }
 
     QString Text() const { return line ? line->text() : multi->toPlainText(); }
@@ -408,10 +451,14 @@ public:
         }
     }
 
+    static bool AllDigits(QStringView text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](QChar c) { return c >= u'0' && c <= u'9'; });
+    }
     // Whether a change from the previous text to `t` puts anything but digits into a
     // digit-only control. Only what the change brought in counts: text set by code stays.
     bool RefusedAsNumber(const QString& t) const {
-        if (!(wnd->m_p->style & ES_NUMBER) || replacingByCode)
+        if (!(wnd->m_p->style & ES_NUMBER) || byProgram)
             return false;
         qsizetype head = 0, tail = 0;
         qsizetype shorter = std::min(t.size(), previous.size());
@@ -420,16 +467,67 @@ public:
         while (tail < shorter - head &&
                t[t.size() - 1 - tail] == previous[previous.size() - 1 - tail])
             ++tail;
-        auto added = QStringView(t).mid(head, t.size() - head - tail);
-        return std::any_of(added.begin(), added.end(),
-                           [](QChar c) { return c < u'0' || c > u'9'; });
+        return !AllDigits(QStringView(t).mid(head, t.size() - head - tail));
     }
 
-    // Takes the characters GBK lacks out of the text, which the user brought in; answers them.
+    // Text the user brings into the one-line edit at the caret (in place of the selection, with
+    // `replacesSelection`), shaped by the edit's rules before it goes in: a digit-only edit
+    // refuses anything but digits (a beep; a paste is refused whole), characters GBK lacks are
+    // taken out (and the user told which), and a text that would pass the limit, in bytes of
+    // GBK text, is refused whole with EN_MAXTEXT to the parent, as a typed key is. Answers
+    // what goes in; nothing when nothing does.
+    std::optional<QString> Admit(QString text, bool replacesSelection) {
+        if ((wnd->m_p->style & ES_NUMBER) && !AllDigits(text)) {
+            MessageBeep(0);
+            return std::nullopt;
+        }
+        const QString unkept = AfxTakeOutUnkept(text);
+        const bool named = line->echoMode() == QLineEdit::Normal;
+        if (text.isEmpty()) {
+            AfxTellUnkept(unkept, named);
+            return std::nullopt;
+        }
+        const QString now = line->text();
+        auto [from, to] = replacesSelection ? Sel() : std::pair{0, 0};
+        const int bytes = AfxFromQt(now).GetLength() -
+                          AfxFromQt(now.mid(from, to - from)).GetLength() +
+                          AfxFromQt(text).GetLength();
+        if (bytes > (int)limit) {
+            Notify(wnd, EN_MAXTEXT);
+            return std::nullopt;
+        }
+        AfxTellUnkept(unkept, named);
+        return text;
+    }
+
+    // Whether a rule of the edit may refuse a change (digits only, a limit the program set).
+    // A multi-line edit keeps its text aside for a refusal only then: copying a long text at
+    // every key would cost more than the key.
+    bool Guarded() const { return line || (wnd->m_p->style & ES_NUMBER) || limit < kNoLimit; }
+
+    // Where the multi-line edit's text changed since its last change was handled: the span
+    // the change brought in, which alone is looked at for characters GBK lacks.
+    void NoteChange(int position, int removed, int added) {
+        const int end = position + added;
+        if (changeFrom < 0) {
+            changeFrom = position;
+            changeTo = end;
+            return;
+        }
+        changeTo = changeTo >= position + removed ? changeTo + added - removed : end;
+        changeTo = std::max(changeTo, end);
+        changeFrom = std::min(changeFrom, position);
+    }
+
+    // Takes the characters GBK lacks out of the text the user brought in; answers them.
     QString TakeOutUnkept() {
         QSignalBlocker block(line ? static_cast<QObject*>(line) : static_cast<QObject*>(multi));
-        if (multi)
-            return AfxTakeOutUnkept(multi->document(), 0, multi->document()->characterCount());
+        if (multi) {
+            const int end = multi->document()->characterCount();
+            const bool known = changeFrom >= 0;
+            return AfxTakeOutUnkept(multi->document(), known ? std::min(changeFrom, end) : 0,
+                                    known ? std::min(changeTo, end) : end);
+        }
         QString t = line->text();
         int at = line->cursorPosition();
         QString unkept = AfxTakeOutUnkept(t, &at);
@@ -443,27 +541,46 @@ public:
     // A change by the user: refused when it would exceed the limit, in bytes of GBK text, or
     // put anything but digits into a digit-only control (a pasted text is refused whole).
     // Characters GBK lacks are taken out, and the user told which. Returns whether the change
-    // stays.
+    // stays. A one-line edit has weighed its input already (Admit); this still catches what
+    // came another way.
     bool Edited() {
-        const bool number = RefusedAsNumber(Text());
+        const bool guarded = Guarded();
+        const bool number = guarded && RefusedAsNumber(Text());
         const QString unkept = number ? QString() : TakeOutUnkept();
-        bool overLimit = !number && Gbk().GetLength() > (int)limit;
+        const int changedAt = changeFrom;
+        changeFrom = changeTo = -1;
+        bool overLimit = !number && guarded && Gbk().GetLength() > (int)limit;
         if (overLimit || number) {
             QSignalBlocker b1(line ? static_cast<QObject*>(line) : static_cast<QObject*>(multi));
             SetQtText(previous);
-            if (line)
+            changeFrom = changeTo = -1;
+            if (line) {
                 line->setCursorPosition(std::min((int)previous.size(), cursor));
+            } else if (changedAt >= 0) {
+                // The caret goes back to where the refused change began.
+                QTextCursor c = multi->textCursor();
+                c.setPosition(std::min(changedAt, (int)previous.size()));
+                multi->setTextCursor(c);
+            }
             if (overLimit)
                 Notify(wnd, EN_MAXTEXT);
             else
                 MessageBeep(0);
             return false;
         }
-        previous = Text();
+        if (guarded)
+            previous = Text();
         cursor = line ? line->cursorPosition() : 0;
         modified = true;
         AfxTellUnkept(unkept, !line || line->echoMode() == QLineEdit::Normal);
         return true;
+    }
+    // A change the program made (its text, its replacement of the selection): no rule of the
+    // user's input applies, and a refusal later goes back to this text.
+    void ProgramChanged() {
+        changeFrom = changeTo = -1;
+        if (Guarded())
+            previous = Text();
     }
 
     LRESULT DefProc(UINT msg, WPARAM wp, LPARAM lp, bool& handled) override {
@@ -475,7 +592,9 @@ public:
             if (line)
                 q.replace(u'\n', u' ');
             previous = q;
+            byProgram = true;
             SetQtText(q);
+            byProgram = false;
             modified = false;
             handled = true;
             return TRUE;
@@ -506,17 +625,21 @@ public:
             CString s = TextArg(lp);
             s.Remove('\r');
             // Code may put any text into a digit-only control, as it may with WM_SETTEXT.
-            replacingByCode = true;
-            if (line)
+            byProgram = true;
+            if (line) {
                 line->insert(AfxToQt(s));
-            else
+            } else {
                 multi->insertPlainText(AfxToQt(s));
-            replacingByCode = false;
+                modified = true; // as the one-line edit's insert counts
+            }
+            byProgram = false;
             return 0;
         }
         case EM_LIMITTEXT:
             handled = true;
-            limit = wp ? (UINT)wp : (multi ? 0x7FFFFFFE : 0x7FFFFFFE);
+            limit = wp ? (UINT)wp : kNoLimit;
+            // A refusal from now on goes back to the text as it is.
+            previous = Text();
             return 0;
         case EM_GETLIMITTEXT:
             handled = true;
@@ -569,19 +692,153 @@ public:
         case WM_GETDLGCODE:
             handled = true;
             return AfxTextControlDlgCode(wnd->m_p->style, lp);
+        case WM_STYLECHANGED:
+            // Made digit-only: a refusal from now on goes back to the text as it is.
+            if (wp == (WPARAM)GWL_STYLE && Guarded())
+                previous = Text();
+            return 0;
         default:
             return 0;
         }
     }
 
-    QLineEdit* line;
+    QmLineEdit* line;
+    QPointer<QmLineEdit> lineAlive;
     QPlainTextEdit* multi;
     UINT limit;
+    // The text a refused change goes back to (of a multi-line edit only while Guarded).
     QString previous;
     int cursor = 0;
     bool modified = false;
-    bool replacingByCode = false;
+    // Set while the program changes the text (WM_SETTEXT, EM_REPLACESEL): no user's change.
+    bool byProgram = false;
+    // The span of the multi-line edit's text its last change brought in; -1: none noted.
+    int changeFrom = -1;
+    int changeTo = -1;
 };
+
+void QmLineEdit::SeparateUndoStep() {
+    // Qt's line edit closes a step of its undo history whenever the caret moves, as its own
+    // paste does around the text it puts in; moving the caret away and back does the same.
+    const QString now = text();
+    if (now.isEmpty())
+        return;
+    const int at = cursorPosition();
+    const bool selected = hasSelectedText();
+    const int start = selectionStart(), length = selectionLength();
+    setCursorPosition(at == 0 ? 1 : at - 1);
+    if (!selected)
+        setCursorPosition(at);
+    else if (at == start)
+        setSelection(start + length, -length);
+    else
+        setSelection(start, length);
+}
+
+void QmLineEdit::PasteShaped(QClipboard::Mode mode) {
+    const QString clip = QGuiApplication::clipboard()->text(mode);
+    if (isReadOnly() || (clip.isEmpty() && !hasSelectedText()))
+        return;
+    std::optional<QString> kept = clip;
+    if (owner && !clip.isEmpty())
+        kept = owner->Admit(clip, true);
+    if (!kept)
+        return;
+    SeparateUndoStep();
+    insert(*kept);
+    SeparateUndoStep();
+}
+
+// Whether a key types its text, as Qt's edit judges it: a printable character, not a shortcut.
+static bool TypesText(const QKeyEvent* e) {
+    const QString text = e->text();
+    if (text.isEmpty())
+        return false;
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    const QChar c = text[0];
+    return c.isPrint() || c.isSurrogate() || c.category() == QChar::Other_PrivateUse ||
+           c.category() == QChar::Other_Format;
+}
+
+void QmLineEdit::keyPressEvent(QKeyEvent* e) {
+    if (!owner || isReadOnly()) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        PasteShaped();
+        e->accept();
+        return;
+    }
+    if (TypesText(e)) {
+        const std::optional<QString> kept = owner->Admit(e->text(), true);
+        if (!kept) {
+            e->accept();
+            return;
+        }
+        if (*kept != e->text()) {
+            QKeyEvent shaped(e->type(), e->key(), e->modifiers(), *kept, e->isAutoRepeat(),
+                             (ushort)e->count());
+            QLineEdit::keyPressEvent(&shaped);
+            e->setAccepted(shaped.isAccepted());
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void QmLineEdit::mouseReleaseEvent(QMouseEvent* e) {
+    // Where the system keeps a selection apart (X11), a middle click pastes it.
+    if (owner && !isReadOnly() && e->button() == Qt::MiddleButton &&
+        QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        PasteShaped(QClipboard::Selection);
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
+}
+
+void QmLineEdit::inputMethodEvent(QInputMethodEvent* e) {
+    if (owner && !isReadOnly() && !e->commitString().isEmpty()) {
+        const std::optional<QString> kept = owner->Admit(e->commitString(), true);
+        if (!kept || *kept != e->commitString())
+            e->setCommitString(kept.value_or(QString()), e->replacementStart(),
+                               e->replacementLength());
+    }
+    QLineEdit::inputMethodEvent(e);
+}
+
+void QmLineEdit::dropEvent(QDropEvent* e) {
+    const QMimeData* data = e->mimeData();
+    // Text moved within the edit was in it already.
+    if (!owner || isReadOnly() || !data || !data->hasText() || e->source() == this) {
+        QLineEdit::dropEvent(e);
+        return;
+    }
+    const QString text = data->text();
+    // A drop goes in at the point it was let go, beside the selection rather than over it.
+    const std::optional<QString> kept = owner->Admit(text, false);
+    if (!kept) {
+        e->setDropAction(Qt::IgnoreAction);
+        e->ignore();
+        return;
+    }
+    if (*kept == text) {
+        QLineEdit::dropEvent(e);
+        return;
+    }
+    QMimeData shapedData;
+    shapedData.setText(*kept);
+    QDropEvent shaped(e->position(), e->possibleActions(), &shapedData, e->buttons(),
+                      e->modifiers(), e->type());
+    shaped.setDropAction(e->dropAction());
+    QLineEdit::dropEvent(&shaped);
+    e->setDropAction(shaped.dropAction());
+    e->setAccepted(shaped.isAccepted());
+}
 
 // ---- Shared list behaviour of list boxes and combo boxes ----
 
@@ -784,13 +1041,12 @@ public:
     std::vector<CString> texts;
     std::vector<DWORD_PTR> data;
     QmComboBox* combo;
-    UINT limit = 0;
     HWND editWnd = nullptr;
 
     // The edit of an editable combo box is its first child window (id 1001, as the system's),
     // and its drop-down list a window of class "ComboLBox".
     void OnAttached() override {
-        if (QLineEdit* line = combo->lineEdit()) {
+        if (auto* line = dynamic_cast<QmLineEdit*>(combo->lineEdit())) {
             auto* edit = new CTemplateItem<CEdit>;
             CREATESTRUCT cs{};
             cs.lpszClass = "Edit";
@@ -974,7 +1230,9 @@ public:
             return TRUE;
         }
         case CB_LIMITTEXT:
-            limit = (UINT)wp;
+            // The edit part's limit (0: none).
+            if (CWnd* edit = CWnd::FromHandlePermanent(editWnd))
+                edit->SendMessage(EM_LIMITTEXT, wp);
             return TRUE;
         case CB_SETITEMHEIGHT:
             // The list's rows (the edit field keeps the height of its font).
@@ -1688,7 +1946,7 @@ QWidget* AfxCreateControlWidget(CWnd* pWnd, const CREATESTRUCT& cs, QWidget* par
         return w;
     }
     if (cls == "EDIT") {
-        QLineEdit* line = nullptr;
+        QmLineEdit* line = nullptr;
         QPlainTextEdit* multi = nullptr;
         QWidget* w = nullptr;
         if (style & ES_MULTILINE) {
@@ -1704,7 +1962,7 @@ QWidget* AfxCreateControlWidget(CWnd* pWnd, const CREATESTRUCT& cs, QWidget* par
             multi->setTabChangesFocus(true);
             w = multi;
         } else {
-            line = new QLineEdit(parent);
+            line = new QmLineEdit(parent);
             line->setReadOnly(style & ES_READONLY);
             if (style & ES_PASSWORD)
                 line->setEchoMode(QLineEdit::Password);
@@ -1724,8 +1982,16 @@ QWidget* AfxCreateControlWidget(CWnd* pWnd, const CREATESTRUCT& cs, QWidget* par
                 Notify(a->wnd, EN_CHANGE);
             });
         } else {
+            // What the program puts in is its own; anything else the user brought in (typed,
+            // pasted, dropped, with the focus or without), and only that span is looked at.
+            QObject::connect(multi->document(), &QTextDocument::contentsChange,
+                             [a](int position, int removed, int added) {
+                                 a->NoteChange(position, removed, added);
+                             });
             QObject::connect(multi, &QPlainTextEdit::textChanged, [a] {
-                if (a->multi->hasFocus())
+                if (a->byProgram)
+                    a->ProgramChanged();
+                else
                     a->Edited();
                 Notify(a->wnd, EN_UPDATE);
                 Notify(a->wnd, EN_CHANGE);
@@ -1737,7 +2003,14 @@ QWidget* AfxCreateControlWidget(CWnd* pWnd, const CREATESTRUCT& cs, QWidget* par
     if (cls == "COMBOBOX") {
         auto* combo = new QmComboBox(parent);
         UINT kind = style & 0x3;
-        combo->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
+        if (kind == CBS_DROPDOWN || kind == CBS_SIMPLE) {
+            // The edit part is the program's one-line edit, which shapes what comes in; it takes
+            // the place of the one Qt makes (and deletes) once Qt has set the box up for editing.
+            combo->setEditable(true);
+            auto* edit = new QmLineEdit(combo);
+            edit->setPalette(combo->palette());
+            combo->setLineEdit(edit);
+        }
         combo->setInsertPolicy(QComboBox::NoInsert);
         // The system's combo box completes nothing by itself; programs do it where they want it.
         if (combo->isEditable())
@@ -1929,7 +2202,7 @@ void CEdit::Cut() {
 }
 void CEdit::Paste() {
     if (auto* a = dynamic_cast<EditAdapter*>(m_p->adapter.get()))
-        a->line ? a->line->paste() : a->multi->paste();
+        a->line ? a->line->PasteShaped() : a->multi->paste();
 }
 
 // The text of a row of a list or combo box, through its length and copy messages.
