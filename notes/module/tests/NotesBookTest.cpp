@@ -32,6 +32,34 @@ protected:
         frame->GetWindowText(title);
         return title;
     }
+    // The program started on locked.ntp: group 工作 holding page 周报, and group 银行卡 under the
+    // password "secret" holding page 卡号; page stays null when any step failed.
+    Open StartWithLockedNotebook() {
+        Open o;
+        {
+            CWordPadDoc doc;
+            doc.OnNewDocument();
+            auto* work = new CNoteGroup("工作");
+            work->AddContent(new CNoteContent("周报"), FALSE);
+            doc.GetRootGroup().AddSubgroup(work, FALSE);
+            auto* bank = new CNoteGroup("银行卡");
+            bank->AddContent(new CNoteContent("卡号"), FALSE);
+            bank->SetPassword("secret");
+            bank->ModifyFlags(0, CGroup::FLAG_PASSWORD);
+            doc.GetRootGroup().AddSubgroup(bank, FALSE);
+            if (!doc.OnSaveDocument(PathOf("locked.ntp")))
+                return o;
+        }
+        o.app = StartProgram({PathOf("locked.ntp")});
+        if (!o.app || (o.tree = module.GetTree()) == nullptr || o.tree->GetFileCount() != 1)
+            return o;
+        o.doc = dynamic_cast<CWordPadDoc*>(o.tree->GetFileAt(0)->pDoc);
+        o.page = o.doc != nullptr ? Page(o.doc, "周报") : nullptr;
+        return o;
+    }
+    static CGroup* Bank(CWordPadDoc* doc) {
+        return dynamic_cast<CGroup*>(doc->GetRootGroup().FindByName("银行卡", TRUE, FALSE, TRUE));
+    }
     // The text of page 周报 in the notebook file as it is on disk now.
     static CString StoredReport(const CString& path) {
         CWordPadDoc doc;
@@ -195,32 +223,76 @@ TEST_F(NotesBookTest, ThePageListDeletesTheSelectedRowsAfterAsking) {
     }
 }
 
+// A group unlocked while the page list shows it as a row, by opening it in the tree with a click
+// on its button, is drawn unlocked in the list at once (with the password mark, no more the lock).
+TEST_F(NotesBookTest, AGroupUnlockedInTheTreeIsDrawnUnlockedInTheListAtOnce) {
+    Open o = StartWithLockedNotebook();
+    ASSERT_NE(o.page, nullptr);
+    CMainFrame* frame = o.app->GetMainFrame();
+    CNoteTreeView* tree = o.tree;
+    CGroup* bank = Bank(o.doc);
+    ASSERT_NE(bank, nullptr);
+    CTreeCtrl& treeCtrl = tree->GetTreeCtrl();
+    const HTREEITEM hRoot = tree->GetFileAt(0)->hItem, hBank = (HTREEITEM)bank->GetTreeItem();
+    treeCtrl.Expand(hRoot, TVE_EXPAND);
+    CRect rc;
+    ASSERT_TRUE(treeCtrl.GetItemRect(hRoot, &rc, TRUE));
+    QTest::mouseClick(treeCtrl.GetWidget(), Qt::LeftButton, {},
+                      QPoint(rc.CenterPoint().x, rc.CenterPoint().y));
+    Pump();
+    auto* list = dynamic_cast<CNoteListView*>(
+        frame->GetRightPane()->GetView(CNoteTreeView::ViewPageList, CNoteTreeView::kModuleKind));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->IsWindowVisible());
+    CListCtrl& rows = list->GetListCtrl();
+    auto bankOverlay = [&]() -> UINT {
+        for (int i = 0; i < rows.GetItemCount(); ++i)
+            if (rows.GetItemText(i, 0) == "银行卡")
+                return rows.GetItemState(i, LVIS_OVERLAYMASK);
+        return ~0u;
+    };
+    ASSERT_EQ(bankOverlay(), (UINT)INDEXTOOVERLAYMASK(1)) << "drawn locked";
+
+    // The button before the group's name, found as the tree finds it.
+    ASSERT_TRUE(treeCtrl.GetItemRect(hBank, &rc, TRUE));
+    QPoint button(-1, -1);
+    for (int x = 0; x < rc.left && button.x() < 0; ++x) {
+        UINT flags = 0;
+        if (treeCtrl.HitTest(CPoint(x, rc.CenterPoint().y), &flags) == hBank &&
+            (flags & TVHT_ONITEMBUTTON))
+            button = QPoint(x, rc.CenterPoint().y);
+    }
+    ASSERT_GE(button.x(), 0) << "the group shows its button";
+    onDialog = [](CDialog& d) {
+        auto* dlg = dynamic_cast<CDlgInputPassword*>(&d);
+        if (dlg == nullptr) {
+            d.EndDialog(IDCANCEL);
+            return;
+        }
+        dlg->m_strPassword = "secret";
+        d.EndDialog(IDOK);
+    };
+    QTest::mouseClick(treeCtrl.GetWidget(), Qt::LeftButton, {}, button);
+    Pump();
+    onDialog = nullptr;
+    ASSERT_FALSE(bank->IsLocked());
+    EXPECT_EQ(treeCtrl.GetSelectedItem(), hRoot) << "the list still shows the notebook";
+    EXPECT_EQ(bankOverlay(), (UINT)INDEXTOOVERLAYMASK(2)) << "drawn with its password, unlocked";
+    answers = {IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
 // A page dragged onto a group under a password asks for the password before anything of the
 // group shows; 取消 leaves the page where it was and the window as it was. With the password the
 // page goes in.
 TEST_F(NotesBookTest, APageDroppedOnALockedGroupAsksForThePasswordFirst) {
-    {
-        CWordPadDoc doc;
-        doc.OnNewDocument();
-        auto* work = new CNoteGroup("工作");
-        work->AddContent(new CNoteContent("周报"), FALSE);
-        doc.GetRootGroup().AddSubgroup(work, FALSE);
-        auto* bank = new CNoteGroup("银行卡");
-        bank->AddContent(new CNoteContent("卡号"), FALSE);
-        bank->SetPassword("secret");
-        bank->ModifyFlags(0, CGroup::FLAG_PASSWORD);
-        doc.GetRootGroup().AddSubgroup(bank, FALSE);
-        ASSERT_TRUE(doc.OnSaveDocument(PathOf("locked.ntp")));
-    }
-    auto app = StartProgram({PathOf("locked.ntp")});
-    ASSERT_NE(app, nullptr);
-    CMainFrame* frame = app->GetMainFrame();
-    CNoteTreeView* tree = module.GetTree();
-    ASSERT_NE(tree, nullptr);
-    auto* doc = dynamic_cast<CWordPadDoc*>(tree->GetFileAt(0)->pDoc);
-    CNoteContent* report = Page(doc, "周报");
-    auto* bank = dynamic_cast<CGroup*>(doc->GetRootGroup().FindByName("银行卡", TRUE, FALSE, TRUE));
-    ASSERT_NE(report, nullptr);
+    Open o = StartWithLockedNotebook();
+    ASSERT_NE(o.page, nullptr);
+    CMainFrame* frame = o.app->GetMainFrame();
+    CNoteTreeView* tree = o.tree;
+    CWordPadDoc* doc = o.doc;
+    CNoteContent* report = o.page;
+    CGroup* bank = Bank(doc);
     ASSERT_NE(bank, nullptr);
     ASSERT_TRUE(bank->IsLocked());
     CTreeCtrl& treeCtrl = tree->GetTreeCtrl();
@@ -296,7 +368,7 @@ TEST_F(NotesBookTest, APageDroppedOnALockedGroupAsksForThePasswordFirst) {
     EXPECT_TRUE(doc->IsModified());
     onDialog = nullptr;
     answers = {IDNO};
-    EXPECT_TRUE(ExitProgram(*app));
+    EXPECT_TRUE(ExitProgram(*o.app));
 }
 
 // The tool bar's view buttons serve the list in front: on the page list 详细资料 is greyed as the
