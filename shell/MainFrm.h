@@ -153,6 +153,8 @@ protected:
     // Hides the window to the tray; SC_RESTORE brings it back in the state it had.
     void HideToTray();
     void OnUpdateUnchecked(CCmdUI* pCmdUI);
+    // The view-mode and sort buttons when no list in front takes them.
+    void OnUpdateListCommand(CCmdUI* pCmdUI);
     void OnUpdateDisabled(CCmdUI* pCmdUI);
     void OnUpdatePrintSetup(CCmdUI* pCmdUI);
     void OnHelp();

@@ -54,6 +54,9 @@ public:
     // The tree item of a row's record; null outside the rows.
     HTREEITEM GetRowTreeItem(int nRow);
     int GetViewMode() const { return m_nViewMode; }
+    // A group's lock changed in the tree: its row is drawn anew, and what the lock kept from the
+    // list is shown or hidden.
+    void OnGroupLockChanged() { Refill(); }
     BOOL ListHasFocus() const;
     CListCtrlBkManager& GetBkManager() { return m_bkManager; }
     CListCtrlDragDropHelper& GetDragHelper() { return m_dragHelper; }

@@ -1,4 +1,5 @@
 #include "ui/GroupTreeView.h"
+#include "ui/GroupListView.h"
 
 #include "ui/RightPaneView.h"
 
@@ -1347,6 +1348,10 @@ void CGroupTreeView::SetLockOverlay(HTREEITEM hItem, CGroup* pGroup) {
     if (pGroup->GetFlags() & CGroup::FLAG_PASSWORD)
         overlay = pGroup->IsLocked() ? 1 : 2;
     Tree().SetItemState(hItem, INDEXTOOVERLAYMASK(overlay), TVIS_OVERLAYMASK);
+    // The list beside the tree may show the group as a row, or what the lock keeps away.
+    if (m_pRightPane != nullptr)
+        if (auto* pList = dynamic_cast<CGroupListView*>(m_pRightPane->GetCurrentView()))
+            pList->OnGroupLockChanged();
 }
 
 BOOL CGroupTreeView::UnlockItem(HTREEITEM hItem) {

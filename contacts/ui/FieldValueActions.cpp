@@ -101,10 +101,20 @@ BOOL TellNoAddress(LPCTSTR lpszOwnerKind, const CString& owner, CString field) {
 
 } // namespace
 
-BOOL MailToCurrentAddress(_CPerson& person, BOOL bQuoted) {
+BOOL HasMailAddress(_CPerson& person) {
     CString value;
-    if (!ValueAt(PersonList(person, PF_EMAIL), -1, value))
-        return TellNoAddress("联系人", person.GetName(), GetPersonFieldMenuCaption(PF_EMAIL));
+    return ValueAt(PersonList(person, PF_EMAIL), -1, value);
+}
+
+void TellNoMailAddress(_CPerson& person) {
+    TellNoAddress("联系人", person.GetName(), GetPersonFieldMenuCaption(PF_EMAIL));
+}
+
+BOOL MailToCurrentAddress(_CPerson& person, BOOL bQuoted) {
+    if (!HasMailAddress(person)) {
+        TellNoMailAddress(person);
+        return FALSE;
+    }
     return OpenFieldValue(person, PF_EMAIL, -1, bQuoted);
 }
 

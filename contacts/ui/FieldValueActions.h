@@ -34,6 +34,10 @@ BOOL OpenPropertyValue(_CGroup& group, int nProperty, int j, BOOL bQuoted);
 // that has none is told so, naming the contact or the group.
 BOOL MailToCurrentAddress(_CPerson& person, BOOL bQuoted);
 BOOL MailToCurrentAddress(_CGroup& group, BOOL bQuoted);
+// Whether the contact's 个人邮箱 holds an address to write to; TellNoMailAddress says, naming the
+// contact, that it holds none (as MailToCurrentAddress does).
+BOOL HasMailAddress(_CPerson& person);
+void TellNoMailAddress(_CPerson& person);
 
 // The recipients part of one mail to all the values ("a;b"), each value built as a single mail
 // address is (a value that cannot be mailed is left out); empty when none is left.

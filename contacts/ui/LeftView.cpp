@@ -47,7 +47,7 @@ ON_UPDATE_COMMAND_UI(ID_BOOK_RENAME, &CLeftView::OnUpdateNewOrRename)
 ON_UPDATE_COMMAND_UI_RANGE(ID_BOOK_CONTACT_BEFORE, ID_BOOK_GROUP_AFTER,
                            &CLeftView::OnUpdateNewOrRename)
 // Context menus, field actions and the main menu's book commands (LeftViewMenu.cpp)
-ON_COMMAND(ID_SEND_MAIL, &CLeftView::OnSendMail)
+ON_COMMAND_EX(ID_SEND_MAIL, &CLeftView::OnSendMail)
 ON_UPDATE_COMMAND_UI(ID_SEND_MAIL, &CLeftView::OnUpdateSendMail)
 ON_COMMAND(ID_GROUP_MAIL, &CLeftView::OnGroupMail)
 ON_UPDATE_COMMAND_UI(ID_GROUP_MAIL, &CLeftView::OnUpdateGroupOnly)

@@ -267,7 +267,8 @@ protected:
     // name they belong to.
     void ValuesOfItem(HTREEITEM hItem, int nField, int nWorkField, int nProperty,
                       CStringArray& values, CString& strName);
-    void OnSendMail();
+    // FALSE (the list beside the tree decides) where the update lets the list decide.
+    BOOL OnSendMail(UINT nID);
     void OnUpdateSendMail(CCmdUI* pCmdUI);
     void OnGroupMail();
     void OnMailAll();

@@ -284,16 +284,20 @@ BOOL CLeftView::MailGroupRecommendation(HTREEITEM hItem) {
     return TRUE;
 }
 
-void CLeftView::OnSendMail() {
+BOOL CLeftView::OnSendMail(UINT) {
     const BOOL bQuoted = GetKeyState(VK_CONTROL) < 0;
     const int kind = GetItemType(m_hCurrent);
     if (kind == KindContent) {
         if (_CPerson* pPerson = ValueContact(m_hCurrent))
             MailToCurrentAddress(*pPerson, bQuoted);
     } else if (kind == KindGroup || kind == KindFileRoot) {
+        // Away from the tree, the mail is to the rows chosen in the list, not to the group.
+        if (!TreeHasFocus())
+            return FALSE;
         if (auto* pGroup = dynamic_cast<_CGroup*>(GetGroupOfItem(m_hCurrent)))
             MailToCurrentAddress(*pGroup, bQuoted);
     }
+    return TRUE;
 }
 
 void CLeftView::OnUpdateSendMail(CCmdUI* pCmdUI) {

@@ -4,6 +4,7 @@
 #include "contacts/Person.h"
 #include "contacts/PersonFields.h"
 #include "contacts/SmsDoc.h"
+#include "contacts/ui/FieldValueActions.h"
 #include "contacts/ui/LeftView.h"
 #include "contacts/ui/PersonListColumns.h"
 #include "contacts/ui/PageCfgPsnFields.h"
@@ -555,10 +556,36 @@ void CViewPersonList::OnListCommand(UINT nID) {
             pFile->pDoc == nullptr || pFile->pDoc->GetCurrentObject() == nullptr)
             break;
         CObList contacts;
+        _CPerson* pWithout = nullptr; // the first one without an address
+        int nWithAddress = 0;
         for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0;
-             row = list.GetNextItem(row, LVNI_SELECTED))
-            if (auto* pPerson = dynamic_cast<_CPerson*>(reinterpret_cast<CObject*>(list.GetItemData(row))))
-                contacts.AddTail(pPerson);
+             row = list.GetNextItem(row, LVNI_SELECTED)) {
+            auto* pPerson =
+                dynamic_cast<_CPerson*>(reinterpret_cast<CObject*>(list.GetItemData(row)));
+            if (pPerson == nullptr)
+                continue;
+            contacts.AddTail(pPerson);
+            // A virtual contact is written to at its source's address.
+            auto* pSource = pPerson->IsVirtual()
+                                ? dynamic_cast<_CPerson*>(pPerson->GetVirtualSource())
+                                : pPerson;
+            if (pSource != nullptr && HasMailAddress(*pSource))
+                ++nWithAddress;
+            else if (pWithout == nullptr)
+                pWithout = pSource != nullptr ? pSource : pPerson;
+        }
+        // Nobody to write to: the user hears who has no address, and no mail is begun.
+        if (nWithAddress == 0 && pWithout != nullptr) {
+            if (contacts.GetCount() == 1) {
+                TellNoMailAddress(*pWithout);
+            } else {
+                CString message;
+                message.Format("所选的%d位联系人都没有个人邮箱，无法发送邮件。",
+                               (int)contacts.GetCount());
+                AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+            }
+            break;
+        }
         pTree->m_pRightPane->OpenSmsEditor(pFile->pDoc, kComposeMailMode, pTree,
                                            (LPARAM)&contacts, 0);
         break;

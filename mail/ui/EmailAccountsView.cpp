@@ -54,6 +54,15 @@ void CEmailAccountsView::SetAccountsFolder(LPCTSTR lpszFolder) {
     AccountsFolderSetting() = lpszFolder != nullptr ? lpszFolder : "";
 }
 
+BOOL CEmailAccountsView::OnCmdMsg(UINT nID, int nCode, void* pExtra,
+                                  AFX_CMDHANDLERINFO* pHandlerInfo) {
+    // The account's file has no place for a password, so one set here would be gone at the next
+    // start and never asked for: the menus grey the command, as nobody takes it.
+    if (nID == ID_PASSWORD)
+        return FALSE;
+    return CMessageAccountTreeView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 void CEmailAccountsView::InitView() {
     // The tree shows boxes only; their messages are the right pane's list.
     m_groupHelper.m_nInsertFlags = CGroupHelper::InsertGroups;

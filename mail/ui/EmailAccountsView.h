@@ -51,6 +51,8 @@ public:
     void SetDocumentCurrentRecord(CQuillmarBaseDoc* pDoc, HTREEITEM hItem) override;
     void UpdateTitle() override;
     void InitView() override;
+    // An e-mail account keeps no access password: 访问口令 is none of this tree's commands.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
 protected:
     void OnNewAccount();

@@ -31,7 +31,10 @@ CGroup* CNoteListView::GetGroup() {
 
 BOOL CNoteListView::OnCmdMsg(UINT nID, int nCode, void* pExtra,
                              AFX_CMDHANDLERINFO* pHandlerInfo) {
-    if (nID == CNoteTreeView::ID_NOTE_DELETE)
-        nID = ID_DELETE;
-    return CGroupListView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    // The notes menu's delete is the list's; its state is the list's delete's too.
+    if (nID != CNoteTreeView::ID_NOTE_DELETE)
+        return CGroupListView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    return CNoteTreeView::RouteMapped(nID, nCode, pExtra, [&](UINT mapped) {
+        return CGroupListView::OnCmdMsg(mapped, nCode, pExtra, pHandlerInfo);
+    });
 }

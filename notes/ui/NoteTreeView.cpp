@@ -82,7 +82,9 @@ BOOL CNoteTreeView::OnCmdMsg(UINT nID, int nCode, void* pExtra,
         }
     }
     // The command and its enabling go through the same mapping.
-    return CGroupTreeView::OnCmdMsg(MapCommand(nID), nCode, pExtra, pHandlerInfo);
+    return RouteMapped(nID, nCode, pExtra, [&](UINT mapped) {
+        return CGroupTreeView::OnCmdMsg(mapped, nCode, pExtra, pHandlerInfo);
+    });
 }
 
 void CNoteTreeView::InitView() {

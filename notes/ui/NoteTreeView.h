@@ -25,6 +25,19 @@ public:
 
     // The base command a notes command stands for; the command itself when none.
     static UINT MapCommand(UINT nID);
+    // Routes a notes command as the base command it stands for (route takes the id). An update
+    // carries that id too while it is routed: the base views tell their commands' states apart
+    // by the id of the update, and one they do not know they leave as it was.
+    template <class Route> static BOOL RouteMapped(UINT nID, int nCode, void* pExtra, Route route) {
+        const UINT mapped = MapCommand(nID);
+        auto* pCmdUI = nCode == (int)CN_UPDATE_COMMAND_UI ? static_cast<CCmdUI*>(pExtra) : nullptr;
+        if (pCmdUI == nullptr || mapped == nID)
+            return route(mapped);
+        pCmdUI->m_nID = mapped;
+        const BOOL handled = route(mapped);
+        pCmdUI->m_nID = nID;
+        return handled;
+    }
 
     void InitView() override;
     CQuillmarBaseDoc* CreateDocument() override;

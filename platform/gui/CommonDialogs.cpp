@@ -539,10 +539,13 @@ public:
         m_styleKeys.chosen = &m_styleChosen;
         m_styleEdit->installEventFilter(&m_styleKeys);
         m_styleList->installEventFilter(&m_styleKeys);
+        // The dialog has listed the sizes of the style picked when this is told (it hears of the
+        // pick first): none, as the database has no style of that name. The family's go back.
         QObject::connect(m_styleList->selectionModel(), &QItemSelectionModel::currentChanged,
                          &m_styleKeys, [this](const QModelIndex& current) {
                              if (current.isValid() && ListsEditorStyles()) {
                                  m_styleRow = current.row();
+                                 ShowFamilySizes(m_sizeEdit->text());
                                  StyleSample();
                              }
                          });

@@ -1261,8 +1261,12 @@ LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         UINT flags = 0;
         TreeItemData* it = HitTest(pt, &flags);
         if (message == WM_RBUTTONDOWN) {
-            if (!t.NotifySimple(NM_RCLICK) && IsWindow(self))
-                CWnd::DefWindowProc(WM_CONTEXTMENU, (WPARAM)self, 0);
+            // Unanswered, the click asks for the menu at the mouse, in screen coordinates.
+            if (!t.NotifySimple(NM_RCLICK) && IsWindow(self)) {
+                CPoint screen = pt;
+                ClientToScreen(&screen);
+                CWnd::DefWindowProc(WM_CONTEXTMENU, (WPARAM)self, MAKELPARAM(screen.x, screen.y));
+            }
             return 0;
         }
         KillTimer(kEditTimer);

@@ -4,6 +4,7 @@
 #include "contacts/PersonDoc.h"
 #include "contacts/SmsDoc.h"
 #include "contacts/module/ContactsModule.h"
+#include "contacts/PersonFields.h"
 #include "contacts/module/tests/ProgramTest.h"
 #include "contacts/ui/FormNamebook.h"
 #include "contacts/ui/LeftView.h"
@@ -16,6 +17,7 @@
 #include "platform/gui/HeaderCtrl.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/ShellServices.h"
 #include "platform/gui/ToolBar.h"
 #include "platform/gui/TrayIcon.h"
 #include "platform/gui/tests/GuiTestSupport.h"
@@ -763,6 +765,93 @@ TEST_F(ContactsModuleTest, TabGoesBetweenTheTreeAndTheListEvenAfterAnAltLetterMe
     toTreeAndBack("after the menu");
     answers = {IDNO};
     EXPECT_TRUE(Exit(*b.app));
+}
+
+// 发送邮件 from the list's menu acts on the rows selected, not on the group the tree shows: on a
+// contact without 个人邮箱 it names the contact and writes nothing, on several without one it
+// says how many; on one with an address it says nothing. From the tree the group's own address
+// is still meant.
+TEST_F(ContactsModuleTest, MailFromTheListNamesTheContactWithoutAnAddress) {
+    CString path = (dir.str() + "/mail.sms").c_str();
+    {
+        CSmsDoc doc;
+        doc.GetRootGroup().SetName("通讯录");
+        auto* family = new _CGroup("家人");
+        doc.GetRootGroup().AddSubgroup(family);
+        family->AddContent(new _CPerson("王芳"));
+        auto* li = new _CPerson("李明");
+        li->SetFieldText(PF_EMAIL, "li@example.com", FALSE, 0, "\x01", "\x02");
+        family->AddContent(li);
+        family->AddContent(new _CPerson("赵六"));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+    }
+    auto app = Start();
+    ASSERT_NE(app, nullptr);
+    CMainFrame* frame = app->GetMainFrame();
+    CLeftView* tree = module.GetTree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(frame->OpenFileByExtension(path), nullptr);
+    auto* doc = static_cast<CSmsDoc*>(tree->GetFileAt(0)->pDoc);
+    auto* family = dynamic_cast<CGroup*>(doc->GetRootGroup().FindByName("家人", TRUE, FALSE, TRUE));
+    ASSERT_NE(family, nullptr);
+    CTreeCtrl& ctrl = tree->GetTreeCtrl();
+    ctrl.Expand(tree->GetFileAt(0)->hItem, TVE_EXPAND);
+    CRect item;
+    ASSERT_TRUE(ctrl.GetItemRect((HTREEITEM)family->GetTreeItem(), &item, TRUE));
+    QTest::mouseClick(ctrl.GetWidget(), Qt::LeftButton, {},
+                      QPoint(item.CenterPoint().x, item.CenterPoint().y));
+    Pump();
+    auto* list = dynamic_cast<CViewPersonList*>(frame->GetRightPane()->GetCurrentView());
+    ASSERT_NE(list, nullptr);
+    CListCtrl& rows = list->GetListCtrl();
+    std::vector<std::string> opened;
+    AfxSetShellOpenHook([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    // 发送邮件 from the menu of the contact's row: a click on the row, a right click, S.
+    // 发送邮件 from the menu of the contacts' rows: a click on the first, Ctrl+clicks on the
+    // others, a right click on the last, S.
+    auto mailFromRows = [&](std::vector<const char*> names) {
+        QPoint at;
+        for (const char* name : names) {
+            int row = -1;
+            for (int i = 0; i < rows.GetItemCount(); ++i)
+                if (rows.GetItemText(i, 0) == name)
+                    row = i;
+            ASSERT_GE(row, 0) << name;
+            CRect rc;
+            ASSERT_TRUE(rows.GetItemRect(row, &rc, LVIR_LABEL));
+            at = QPoint(rc.CenterPoint().x, rc.CenterPoint().y);
+            QTest::mouseClick(rows.GetWidget(), Qt::LeftButton,
+                              name == names[0] ? Qt::NoModifier : Qt::ControlModifier, at);
+        }
+        ASSERT_EQ(rows.GetSelectedCount(), (UINT)names.size());
+        auto menu = TypeIntoNextMenu("s");
+        QTest::mouseClick(rows.GetWidget(), Qt::RightButton, {}, at);
+        Pump();
+    };
+    shown.clear();
+    mailFromRows({"王芳"});
+    mailFromRows({"李明"});
+    mailFromRows({"王芳", "赵六"});
+    std::vector<std::string> said;
+    for (const MessageBoxCall& call : shown)
+        said.push_back(call.text.GetString());
+    EXPECT_EQ(said, (std::vector<std::string>{"联系人“王芳”没有个人邮箱，无法发送邮件。",
+                                              "所选的2位联系人都没有个人邮箱，无法发送邮件。"}));
+    EXPECT_TRUE(opened.empty());
+
+    // From the tree the group is meant, which has no address either.
+    shown.clear();
+    ctrl.SetFocus();
+    Pump();
+    frame->SendMessage(WM_COMMAND, CLeftView::ID_SEND_MAIL);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(std::string(shown[0].text.GetString()), "组“家人”没有组邮箱，无法发送邮件。");
+    AfxSetShellOpenHook(nullptr);
+    answers = {IDNO};
+    EXPECT_TRUE(Exit(*app));
 }
 
 // 选项 > 通讯录 lists the books open in the tree, and 往上添加 takes one into the books opened

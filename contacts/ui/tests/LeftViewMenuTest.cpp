@@ -382,7 +382,7 @@ TEST_F(LeftViewMenuTest, SendMailUsesTheDefaultAddressOfTheContactOrGroup) {
     OpenFriendsBook();
     Tree().SelectItem(Item("王五"));
     Run(CLeftView::ID_SEND_MAIL);
-    Tree().SetFocus();
+    FocusTree(); // a group's own address is meant from the tree
     Tree().SelectItem(Item("朋友"));
     Run(CLeftView::ID_SEND_MAIL);
     EXPECT_EQ((std::vector<std::string>{"mailto:li@example.com%3Fcc%3Dspy@example.com",
@@ -405,7 +405,7 @@ TEST_F(LeftViewMenuTest, MailToNobodySaysWhoHasNoAddress) {
     Tree().Expand(view->GetFileAt(0)->hItem, TVE_EXPAND);
     Tree().Expand(Item("同事"), TVE_EXPAND);
 
-    Tree().SetFocus();
+    FocusTree(); // a group's own address is meant from the tree
     Tree().SelectItem(Item("陈静"));
     Run(CLeftView::ID_SEND_MAIL);
     Tree().SelectItem(Item("同事"));

@@ -19,6 +19,8 @@
 #include "platform/gui/tests/CmdUIProbe.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -111,6 +113,68 @@ protected:
                    : nullptr;
     }
 };
+
+// An e-mail account keeps no access password: with an account clicked in the mail folder, the
+// 通讯录 menu opened with Alt+A greys 访问口令, and the command sent anyway asks nothing and
+// leaves the account as it was.
+TEST_F(MailProgramTest, TheAccessPasswordIsGreyedInTheMailFolder) {
+    CMainFrame* frame = app->GetMainFrame();
+    frame->GetOutbar()->SelectFolder(FolderMail, TRUE);
+    ASSERT_NE(nullptr, tree->NewAccount("家里"));
+    Pump();
+    CTreeCtrl& ctrl = tree->GetTreeCtrl();
+    const HTREEITEM hAccount = tree->GetFileAt(0)->hItem;
+    CRect item;
+    ASSERT_TRUE(ctrl.GetItemRect(hAccount, &item, TRUE));
+    frame->SetForegroundWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame->GetWidget()));
+    QTest::mouseClick(ctrl.GetWidget(), Qt::LeftButton, {},
+                      QPoint(item.CenterPoint().x, item.CenterPoint().y));
+    Pump();
+    ASSERT_EQ(ctrl.GetSelectedItem(), hAccount);
+
+    QWidget* from = QApplication::focusWidget();
+    ASSERT_NE(from, nullptr);
+    QTest::keyPress(from, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyPress(from, Qt::Key_A, Qt::AltModifier);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr) << "通讯录(A) opened";
+    QTest::keyRelease(popup, Qt::Key_A, Qt::AltModifier);
+    QTest::keyRelease(popup, Qt::Key_Alt, Qt::NoModifier);
+    // The menu's entries are drawn by the frame: 访问口令 is found by its place in the menu.
+    CMenu* menus = frame->GetMenu();
+    ASSERT_NE(menus, nullptr);
+    CMenu* contacts = nullptr;
+    for (int i = 0; i < (int)menus->GetMenuItemCount(); ++i) {
+        CString text;
+        menus->GetMenuString(i, text, MF_BYPOSITION);
+        if (text == "通讯录(&A)")
+            contacts = menus->GetSubMenu(i);
+    }
+    ASSERT_NE(contacts, nullptr);
+    int at = -1;
+    for (int i = 0; i < (int)contacts->GetMenuItemCount(); ++i)
+        if (contacts->GetMenuItemID(i) == CGroupTreeView::ID_PASSWORD)
+            at = i;
+    ASSERT_GE(at, 0) << "the menu holds 访问口令";
+    ASSERT_LT(at, (int)popup->actions().size());
+    EXPECT_FALSE(popup->actions()[at]->isEnabled());
+    EXPECT_TRUE(contacts->GetMenuState(at, MF_BYPOSITION) & MF_GRAYED);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    Pump();
+    if (auto* bar = frame->GetWidget()->findChild<QMenuBar*>(); bar && bar->hasFocus())
+        QTest::keyClick(bar, Qt::Key_Escape);
+
+    int dialogs = 0;
+    onDialog = [&](CDialog& d) {
+        ++dialogs;
+        d.EndDialog(IDCANCEL);
+    };
+    frame->SendMessage(WM_COMMAND, CGroupTreeView::ID_PASSWORD);
+    Pump();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(AccountAt(0)->GetFlags() & CMsgAccountBase::FLAG_PASSWORD, 0u);
+}
 
 TEST_F(MailProgramTest, CtrlSixOpensTheFolderWhereANewAccountIsSetUpAndKept) {
     CMainFrame* frame = app->GetMainFrame();

@@ -1,9 +1,11 @@
 // A notebook as a whole in the running program: saved (alone, with others, as a copy) while its
-// page has unconfirmed edits, the program closed with them, pages deleted from the page list, a
-// page dropped onto a group under a password, and a group locked again.
+// page has unconfirmed edits, the program closed with them, pages deleted from the page list, the
+// commands the tool bar and the page list offer, a page dropped onto a group under a password, a
+// group unlocked and a group locked again.
 #include "notes/module/tests/NotesProgramFixture.h"
 
 #include "notes/ui/NoteListView.h"
+#include "platform/base/Gbk.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Dc.h"
 #include "platform/gui/Menu.h"
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -443,6 +446,64 @@ TEST_F(NotesBookTest, ThePageListDeletesTheSelectedRowsAfterAsking) {
     }
 }
 
+// A group unlocked while the page list shows it as a row, by opening it in the tree with a click
+// on its button, is drawn unlocked in the list at once (with the password mark, no more the lock).
+TEST_F(NotesBookTest, AGroupUnlockedInTheTreeIsDrawnUnlockedInTheListAtOnce) {
+    Bank o = OpenBank();
+    ASSERT_NE(o.bank, nullptr);
+    CMainFrame* frame = o.frame;
+    CNoteTreeView* tree = o.tree;
+    CGroup* bank = o.bank;
+    CTreeCtrl& treeCtrl = tree->GetTreeCtrl();
+    const HTREEITEM hRoot = tree->GetFileAt(0)->hItem, hBank = (HTREEITEM)bank->GetTreeItem();
+    treeCtrl.Expand(hRoot, TVE_EXPAND);
+    CRect rc;
+    ASSERT_TRUE(treeCtrl.GetItemRect(hRoot, &rc, TRUE));
+    QTest::mouseClick(treeCtrl.GetWidget(), Qt::LeftButton, {},
+                      QPoint(rc.CenterPoint().x, rc.CenterPoint().y));
+    Pump();
+    auto* list = dynamic_cast<CNoteListView*>(
+        frame->GetRightPane()->GetView(CNoteTreeView::ViewPageList, CNoteTreeView::kModuleKind));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->IsWindowVisible());
+    CListCtrl& rows = list->GetListCtrl();
+    auto bankOverlay = [&]() -> UINT {
+        for (int i = 0; i < rows.GetItemCount(); ++i)
+            if (rows.GetItemText(i, 0) == "银行卡")
+                return rows.GetItemState(i, LVIS_OVERLAYMASK);
+        return ~0u;
+    };
+    ASSERT_EQ(bankOverlay(), (UINT)INDEXTOOVERLAYMASK(1)) << "drawn locked";
+
+    // The button before the group's name, found as the tree finds it.
+    ASSERT_TRUE(treeCtrl.GetItemRect(hBank, &rc, TRUE));
+    QPoint button(-1, -1);
+    for (int x = 0; x < rc.left && button.x() < 0; ++x) {
+        UINT flags = 0;
+        if (treeCtrl.HitTest(CPoint(x, rc.CenterPoint().y), &flags) == hBank &&
+            (flags & TVHT_ONITEMBUTTON))
+            button = QPoint(x, rc.CenterPoint().y);
+    }
+    ASSERT_GE(button.x(), 0) << "the group shows its button";
+    onDialog = [](CDialog& d) {
+        auto* dlg = dynamic_cast<CDlgInputPassword*>(&d);
+        if (dlg == nullptr) {
+            d.EndDialog(IDCANCEL);
+            return;
+        }
+        dlg->m_strPassword = "secret";
+        d.EndDialog(IDOK);
+    };
+    QTest::mouseClick(treeCtrl.GetWidget(), Qt::LeftButton, {}, button);
+    Pump();
+    onDialog = nullptr;
+    ASSERT_FALSE(bank->IsLocked());
+    EXPECT_EQ(treeCtrl.GetSelectedItem(), hRoot) << "the list still shows the notebook";
+    EXPECT_EQ(bankOverlay(), (UINT)INDEXTOOVERLAYMASK(2)) << "drawn with its password, unlocked";
+    answers = {IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
 // A page dragged onto a group under a password asks for the password before anything of the
 // group shows; 取消 leaves the page where it was and the window as it was. With the password the
 // page goes in.
@@ -514,7 +575,99 @@ TEST_F(NotesBookTest, APageDroppedOnALockedGroupAsksForThePasswordFirst) {
     EXPECT_TRUE(doc->IsModified());
     onDialog = nullptr;
     answers = {IDNO};
-    EXPECT_TRUE(ExitProgram(*app));
+    EXPECT_TRUE(ExitProgram(*o.app));
+}
+
+// The tool bar's view buttons serve the list in front: on the page list 详细资料 is greyed as the
+// list's own menu greys it (the list shows pages as icons or lines only), and a click on it
+// leaves the list as it was, while 列表 switches it; where no list is in front (the notebooks'
+// file list, a page) they are all greyed. The list's 删除当前选择 is greyed while no row is
+// selected.
+TEST_F(NotesBookTest, TheToolBarAndThePageListsMenuGreyWhatDoesNothingThere) {
+    Open o = OpenPage("{\\rtf1 旧内容}", false);
+    ASSERT_NE(o.page, nullptr);
+    CMainFrame* frame = o.app->GetMainFrame();
+    CTreeCtrl& treeCtrl = o.tree->GetTreeCtrl();
+    CToolBar& tools = frame->GetToolBar();
+    auto click = [](CWnd& wnd, const CRect& rc, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(wnd.GetWidget(), button, Qt::NoModifier,
+                          QPoint(rc.CenterPoint().x, rc.CenterPoint().y));
+        Pump();
+    };
+    auto clickItem = [&](HTREEITEM h) {
+        CRect rc;
+        treeCtrl.EnsureVisible(h);
+        ASSERT_TRUE(treeCtrl.GetItemRect(h, &rc, TRUE));
+        click(treeCtrl, rc);
+        ASSERT_EQ(treeCtrl.GetSelectedItem(), h);
+        o.app->OnIdle(0); // the tool bar follows the commands
+    };
+    auto button = [&](UINT id) {
+        CRect rc;
+        tools.GetItemRect(tools.CommandToIndex(id), &rc);
+        return rc;
+    };
+    auto greyed = [&](UINT id) {
+        return (tools.GetButtonStyle(tools.CommandToIndex(id)) & TBBS_DISABLED) != 0;
+    };
+    const UINT kSortAscending = 423, kSortDescending = 424; // the tool bar's 升序 and 降序
+    const UINT listButtons[] = {CGroupListView::ID_VIEW_LARGEICON,
+                                CGroupListView::ID_VIEW_SMALLICON,
+                                CGroupListView::ID_VIEW_LIST,
+                                CGroupListView::ID_VIEW_DETAILS,
+                                kSortAscending,
+                                kSortDescending};
+
+    // The notebooks' file list and a page: nothing for the buttons to act on.
+    for (HTREEITEM h : {treeCtrl.GetRootItem(), (HTREEITEM)o.page->GetTreeItem()}) {
+        SCOPED_TRACE(GbkToUtf8(treeCtrl.GetItemText(h).GetString()));
+        clickItem(h);
+        for (UINT id : listButtons)
+            EXPECT_TRUE(greyed(id)) << id;
+    }
+
+    clickItem((HTREEITEM)o.page->GetParent()->GetTreeItem());
+    auto* list = dynamic_cast<CNoteListView*>(
+        frame->GetRightPane()->GetView(CNoteTreeView::ViewPageList, CNoteTreeView::kModuleKind));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->IsWindowVisible());
+    CListCtrl& rows = list->GetListCtrl();
+    ASSERT_EQ(rows.GetItemCount(), 2);
+    EXPECT_TRUE(greyed(CGroupListView::ID_VIEW_DETAILS));
+    EXPECT_FALSE(greyed(CGroupListView::ID_VIEW_LIST));
+    click(tools, button(CGroupListView::ID_VIEW_LIST));
+    EXPECT_EQ(list->GetViewMode(), CGroupListView::ModeList);
+    click(tools, button(CGroupListView::ID_VIEW_DETAILS));
+    EXPECT_EQ(list->GetViewMode(), CGroupListView::ModeList) << "详细资料 does nothing here";
+
+    // The list's menu, on an empty part of the list and then on a row clicked.
+    std::map<UINT, bool> enabled;
+    PopupMenuHook old = AfxSetPopupMenuHook([&](HMENU hMenu, CWnd*, POINT, UINT) -> UINT {
+        CMenu* menu = CMenu::FromHandle(hMenu);
+        enabled.clear();
+        for (int i = 0; i < (int)menu->GetMenuItemCount(); ++i)
+            enabled[menu->GetMenuItemID(i)] =
+                !(menu->GetMenuState(i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+        return 0u;
+    });
+    CRect all, last;
+    rows.GetClientRect(&all);
+    ASSERT_TRUE(rows.GetItemRect(rows.GetItemCount() - 1, &last, LVIR_BOUNDS));
+    click(rows, CRect(all.left, last.bottom + 20, all.right, all.bottom), Qt::RightButton);
+    EXPECT_EQ(rows.GetSelectedCount(), 0u);
+    ASSERT_FALSE(enabled.empty()) << "the list's menu opened";
+    EXPECT_FALSE(enabled[CNoteTreeView::ID_NOTE_DELETE]) << "删除当前选择 with no row selected";
+    EXPECT_FALSE(enabled[CGroupListView::ID_VIEW_DETAILS]);
+    EXPECT_TRUE(enabled[CGroupListView::ID_VIEW_LARGEICON]);
+    enabled.clear();
+    ASSERT_TRUE(rows.GetItemRect(0, &last, LVIR_LABEL));
+    click(rows, last);
+    click(rows, last, Qt::RightButton);
+    EXPECT_EQ(rows.GetSelectedCount(), 1u);
+    EXPECT_TRUE(enabled[CNoteTreeView::ID_NOTE_DELETE]) << "a row selected";
+    AfxSetPopupMenuHook(old);
+    answers = {IDNO};
+    EXPECT_TRUE(ExitProgram(*o.app));
 }
 
 // A group locked again after it was shown keeps its pages to itself: when the selection later

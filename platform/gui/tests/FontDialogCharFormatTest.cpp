@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -544,6 +545,98 @@ TEST_F(FontDialogCharFormatTest, EachFamilyIsListedOnceAndEveryFaceOffersTheEdit
     dlg.GetCharFormat(out);
     EXPECT_EQ(out.dwMask, (DWORD)(CFM_FACE | CFM_CHARSET));
     EXPECT_EQ(CString(out.szFaceName), AfxFromQt(twoFoundries));
+}
+
+// Every style keeps the family's sizes listed, the text's size chosen among them, in a Chinese face
+// as in a Latin one: picking a style names no form the database holds, whose sizes are none. The
+// sample is drawn in the style picked and stays so when a size is then picked from the list or
+// typed; OK gives back the style and the size typed.
+TEST_F(FontDialogCharFormatTest, EveryStyleListsTheFamilysSizesAndDrawsTheSampleInIt) {
+    const DWORD all = CFM_FACE | CFM_CHARSET | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE |
+                      CFM_STRIKEOUT | CFM_COLOR;
+    const QString chinese = QFontInfo(QFont(QStringLiteral("WenQuanYi Micro Hei"))).family();
+    const QString latin = QStringLiteral("DejaVu Sans");
+    ASSERT_TRUE(QFontDatabase::hasFamily(chinese) && QFontDatabase::hasFamily(latin))
+        << "scripts/install-deps.sh installs both faces";
+    struct Case {
+        QString face;
+        DWORD effects; // of the text
+        int style;     // picked, a row of kStyles
+    };
+    std::vector<Case> cases;
+    for (const QString& face : {chinese, latin}) {
+        for (int style : {1, 2, 3})
+            cases.push_back({face, 0, style});
+        cases.push_back({face, CFE_BOLD | CFE_ITALIC, 0});
+    }
+    struct Sample {
+        bool bold = false, italic = false;
+        double points = 0;
+    };
+    auto sampleOf = [](QFontDialog& fd) {
+        auto* sample = fd.findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
+        if (sample == nullptr)
+            return Sample{};
+        const QFontInfo drawn(sample->font());
+        return Sample{drawn.weight() >= QFont::DemiBold, drawn.italic(),
+                      sample->font().pointSizeF()};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face.toStdString() + " " + kStyles[c.style].toStdString());
+        const bool bold = c.style == 1 || c.style == 3, italic = c.style >= 2;
+        CFontDialog dlg(Format(all, CFE_AUTOCOLOR | c.effects, AfxFromQt(c.face), 240, 0));
+        QStringList sizes;
+        QString listed, boxed;
+        Sample styled, sized, typed;
+        bool saw = false, picked = false;
+        ASSERT_EQ(IDOK,
+                  RunActingOn(
+                      dlg,
+                      [&](QFontDialog& fd) {
+                          const auto lists =
+                              fd.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+                          const auto edits =
+                              fd.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+                          if (lists.size() != 3 || edits.size() != 3)
+                              return fd.reject();
+                          picked = Pick(lists[1], kStyles[c.style]);
+                          sizes = qobject_cast<QStringListModel*>(lists[2]->model())->stringList();
+                          listed = lists[2]->currentIndex().data().toString();
+                          boxed = edits[2]->text();
+                          styled = sampleOf(fd);
+                          picked = picked && Pick(lists[2], QStringLiteral("20"));
+                          sized = sampleOf(fd);
+                          QTest::keyClick(edits[2], Qt::Key_A, Qt::ControlModifier);
+                          QTest::keyClicks(edits[2], "9");
+                          typed = sampleOf(fd);
+                          fd.accept();
+                      },
+                      saw));
+        ASSERT_TRUE(saw);
+        QStringList familySizes;
+        for (int points : QFontDatabase::pointSizes(c.face))
+            familySizes << QString::number(points);
+        EXPECT_EQ(sizes.join(' ').toStdString(), familySizes.join(' ').toStdString());
+        EXPECT_EQ(listed.toStdString(), "12") << "the text's size chosen in the list";
+        EXPECT_EQ(boxed.toStdString(), "12");
+        EXPECT_TRUE(picked) << "20 is listed";
+        for (const Sample& s : {styled, sized, typed}) {
+            EXPECT_EQ(s.bold, bold);
+            EXPECT_EQ(s.italic, italic);
+        }
+        EXPECT_EQ(styled.points, 12);
+        EXPECT_EQ(sized.points, 20);
+        EXPECT_EQ(typed.points, 9);
+        CHARFORMAT2 out{};
+        dlg.GetCharFormat(out);
+        // Only what the style changed comes back with the size.
+        const bool wasBold = (c.effects & CFE_BOLD) != 0, wasItalic = (c.effects & CFE_ITALIC) != 0;
+        EXPECT_EQ(out.dwMask, (DWORD)(CFM_SIZE | (bold != wasBold ? CFM_BOLD : 0) |
+                                      (italic != wasItalic ? CFM_ITALIC : 0)));
+        EXPECT_EQ(out.dwEffects, (DWORD)((bold && !wasBold ? CFE_BOLD : 0) |
+                                         (italic && !wasItalic ? CFE_ITALIC : 0)));
+        EXPECT_EQ(out.yHeight, 180);
+    }
 }
 
 } // namespace

@@ -10,11 +10,15 @@
 #include "sms/ui/DlgMessageBank.h"
 #include "sms/ui/SenderForm.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -529,6 +533,70 @@ TEST_F(MessageBankTest, TheKeyboardsContextMenusOpenAtTheSelectedGroupAndTheFocu
     EXPECT_GE(at[0].y, groupRect.top);
     EXPECT_LE(at[0].y, groupRect.bottom + 1);
     EXPECT_TRUE(rowRect.PtInRect(at[1]));
+}
+
+// The tree's menu opens where it was asked for: a right click on a group or a set at the mouse,
+// Shift+F10 under the selected item. The real menu is waited for and closed once it shows.
+TEST_F(MessageBankTest, TheTreesMenuOpensAtTheMouseOrUnderTheSelectedItem) {
+    CDlgMessageBank dlg(nullptr, Folder());
+    // The screen position of the menu that act opened; none when no menu showed.
+    auto menuOpenedBy = [](const std::function<void()>& act) {
+        std::optional<QPoint> at;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                at = popup->geometry().topLeft();
+                popup->close();
+            }
+        });
+        poll.start();
+        QTimer giveUp; // a menu that never showed leaves nothing to wait for
+        giveUp.setSingleShot(true);
+        giveUp.start(10000);
+        act();
+        WaitFor([&] { return at.has_value() || !giveUp.isActive(); });
+        return at;
+    };
+    struct Seen {
+        const char* what;
+        std::optional<QPoint> at, expected;
+    };
+    std::vector<Seen> seen;
+    onDialog = [&](CDialog& d) {
+        auto& b = static_cast<CDlgMessageBank&>(d);
+        CTreeCtrl& tree = b.GetTree();
+        QWidget* w = tree.GetWidget();
+        HTREEITEM g1 = ShowFirstSet(b);
+        ASSERT_NE(g1, nullptr);
+        const std::pair<HTREEITEM, const char*> clicked[] = {{TVI_ROOT, "g2"}, {g1, "s2"}};
+        for (const auto& [parent, name] : clicked) {
+            HTREEITEM h = Find(b, parent, name);
+            ASSERT_NE(h, nullptr) << name;
+            CRect rc;
+            ASSERT_TRUE(tree.GetItemRect(h, &rc, TRUE));
+            const QPoint click(rc.left + 4, rc.top + 3);
+            seen.push_back({name, menuOpenedBy([&] {
+                                QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, click);
+                            }),
+                            w->mapToGlobal(click)});
+        }
+        tree.SelectItem(g1);
+        CRect rc;
+        ASSERT_TRUE(tree.GetItemRect(g1, &rc, TRUE));
+        seen.push_back({"Shift+F10",
+                        menuOpenedBy([&] { QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier); }),
+                        w->mapToGlobal(QPoint(rc.left, rc.bottom))});
+        b.EndDialog(IDCANCEL);
+    };
+    dlg.DoModal();
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(s.at.has_value()) << "a menu showed";
+        EXPECT_EQ(s.at->x(), s.expected->x());
+        EXPECT_EQ(s.at->y(), s.expected->y());
+    }
 }
 
 TEST_F(MessageBankTest, GroupsAreMadeRenamedAndDeletedAsFoldersWithoutClobbering) {
