@@ -40,11 +40,10 @@ TEST_F(FontEnumTest, AFaceIsListedOncePerScriptWithItsChineseName) {
     // The program's Chinese face covers Chinese and Latin text. It is named as the font
     // database lists it: in Chinese, as the program matches fonts for Chinese.
     const QStringList families = QFontDatabase::families();
-    const auto found =
-        std::find_if(families.begin(), families.end(), [](const QString& family) {
-            return family == QString::fromUtf8(u8"文泉驿微米黑") ||
-                   family == QLatin1String("WenQuanYi Micro Hei");
-        });
+    const auto found = std::find_if(families.begin(), families.end(), [](const QString& family) {
+        return family == QString::fromUtf8(u8"文泉驿微米黑") ||
+               family == QLatin1String("WenQuanYi Micro Hei");
+    });
     ASSERT_NE(found, families.end())
         << "WenQuanYi Micro Hei is not installed (scripts/install-deps.sh installs it)";
     const CString faceName = AfxFromQt(*found);
