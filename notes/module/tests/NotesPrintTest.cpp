@@ -77,7 +77,7 @@ class NotesPrintTest : public NotesProgramFixture {
 protected:
     void SetUp() override {
         if (!HavePoppler())
-            GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
+            FAIL() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
         NotesProgramFixture::SetUp();
         planBody = "{\\rtf1 计划的内容}";
     }

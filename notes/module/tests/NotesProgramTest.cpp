@@ -1282,7 +1282,7 @@ TEST_F(NotesProgramTest, AVeryLongPageShowsItsProgressBeforeItIsParsed) {
 TEST_F(NotesProgramTest, LibreOfficeReadsTheExportAndItsRtfImports) {
     QString office = QStandardPaths::findExecutable("soffice");
     if (office.isEmpty())
-        GTEST_SKIP() << "LibreOffice is not installed";
+        FAIL() << "LibreOffice is not installed (scripts/install-deps.sh installs it)";
     Open o = OpenPage("{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
                       "\\f0 第一行 \\b bold\\b0\\par 第二行}");
     ASSERT_NE(o.editor, nullptr);

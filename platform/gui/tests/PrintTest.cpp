@@ -60,7 +60,7 @@ protected:
     void SetUp() override {
         CProfileStore::ReloadForTesting();
         if (!HavePoppler())
-            GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
+            FAIL() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
     }
     void TearDown() override { CProfileStore::ReloadForTesting(); }
 

@@ -636,13 +636,13 @@ TEST_F(ComposeFormTest, TheMailListIsEncodedSoThatNoDataAddsMailFields) {
         "p.fragment)";
     FILE* pipe = popen(("python3 -c \"" + script + "\" " + file + " 2>/dev/null").c_str(), "r");
     if (pipe == nullptr)
-        GTEST_SKIP() << "no python3";
+        FAIL() << "python3 cannot be started (scripts/install-deps.sh installs it)";
     std::string decoded;
     char buf[512];
     for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
         decoded.append(buf, n);
     if (pclose(pipe) != 0)
-        GTEST_SKIP() << "python3 could not run";
+        FAIL() << "python3 could not run";
     const char8_t expected[] =
         u8"mailto|\"王芳\"<wf@example.com>;\"A&B?\"<x#y@example.com>||";
     EXPECT_EQ(decoded, std::string(reinterpret_cast<const char*>(expected)));
