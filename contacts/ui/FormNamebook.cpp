@@ -16,6 +16,7 @@ IMPLEMENT_DYNCREATE(CFormNamebook, CView)
 
 BEGIN_MESSAGE_MAP(CFormNamebook, CView)
 ON_WM_SIZE()
+ON_WM_SETFOCUS()
 ON_COMMAND(CFormNamebook::ID_CONFIRM_EDIT, &CFormNamebook::OnConfirm)
 ON_COMMAND(CFormNamebook::ID_DISCARD_EDIT, &CFormNamebook::OnDiscard)
 ON_COMMAND(CFormNamebook::ID_RELOAD, &CFormNamebook::OnReload)
@@ -57,6 +58,17 @@ void CFormNamebook::CreateSheet() {
     for (int i = 1; i < nPages; ++i)
         m_sheet.PressButton(PSBTN_BACK);
     ClearModified();
+}
+
+void CFormNamebook::OnSetFocus(CWnd* pOldWnd) {
+    CView::OnSetFocus(pOldWnd);
+    // The keyboard goes on into the sheet, as into a form's controls: to the first field Tab
+    // reaches on the page shown, so that keys typed after Tab or a click into the pane land there.
+    CPropertyPage* pPage = m_sheet.GetSafeHwnd() != nullptr ? m_sheet.GetActivePage() : nullptr;
+    if (pPage == nullptr || pPage->GetSafeHwnd() == nullptr)
+        return;
+    if (CWnd* pFirst = pPage->GetNextDlgTabItem(nullptr); pFirst != nullptr)
+        AfxGotoDlgCtrl(pFirst);
 }
 
 void CFormNamebook::OnSize(UINT nType, int cx, int cy) {

@@ -50,6 +50,8 @@ protected:
     void ClearModified();
     CWnd* Tree();
     void OnSize(UINT nType, int cx, int cy);
+    // Hands the keyboard on to the first field of the page shown.
+    void OnSetFocus(CWnd* pOldWnd);
     void FitSheet(int cx, int cy);
     void OnConfirm();
     void OnDiscard();

@@ -493,6 +493,20 @@ int EditorStyleRow(bool bold, bool italic) {
     return (bold ? 1 : 0) + (italic ? 2 : 0);
 }
 
+// The sizes a family is drawn in: those of its regular form, or, for a family that has none (one of
+// light and demi forms only), those of all its forms together.
+QList<int> FamilySizes(const QString& family) {
+    QList<int> sizes = QFontDatabase::pointSizes(family);
+    if (!sizes.isEmpty())
+        return sizes;
+    for (const QString& style : QFontDatabase::styles(family))
+        for (int points : QFontDatabase::pointSizes(family, style))
+            if (!sizes.contains(points))
+                sizes << points;
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+}
+
 // A family as the font database lists it, without the foundry it adds where several foundries
 // make fonts of the same name ("C059 [UKWN]"): fonts of one name are one face to the text.
 QString FamilyWithoutFoundry(const QString& listed) {
@@ -676,7 +690,7 @@ private:
         if (model == nullptr || m_family.isEmpty())
             return;
         QStringList sizes;
-        for (int points : QFontDatabase::pointSizes(m_family))
+        for (int points : FamilySizes(m_family))
             sizes << QString::number(points);
         if (model->stringList() != sizes) {
             const QSignalBlocker list(m_sizeList->selectionModel());

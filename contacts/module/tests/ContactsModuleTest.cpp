@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QDateTimeEdit>
 #include <QGuiApplication>
 #include <QFileInfo>
@@ -1408,7 +1409,8 @@ TEST_F(ContactsModuleTest, AnAltLetterTypesNothingIntoAField) {
 
 // A contact made with 新建联系人 and named in the tree: once the user moves on with a click into
 // the pane (on the contact list, which gives way to the contact's form) or with Tab, the form has
-// the keyboard, as Tab from the tree gives it, and the tree no longer has it.
+// the keyboard, as Tab from the tree gives it, and the tree no longer has it: the keys typed then
+// go into the first field of the page shown.
 TEST_F(ContactsModuleTest, ANewContactsFormTakesTheKeyboardAfterAClickIntoThePaneOrTab) {
     FamilyBook b = StartWithFamilyBook();
     ASSERT_NE(b.person, nullptr);
@@ -1434,6 +1436,16 @@ TEST_F(ContactsModuleTest, ANewContactsFormTakesTheKeyboardAfterAClickIntoThePan
         CWnd* focus = CWnd::GetFocus();
         EXPECT_TRUE(focus != nullptr && (focus == form || form->IsChild(focus)))
             << (focus != nullptr ? focus->GetRuntimeClass()->m_lpszClassName : "nothing");
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(field, nullptr) << "a field has the keyboard";
+        QTest::keyClicks(field, "Zed");
+        Pump();
+        EXPECT_EQ(field->text().toStdString(), "Zed");
+        // The edit is dropped, so that the tree may leave the form again.
+        answers = {IDYES};
+        form->SendMessage(WM_COMMAND, CFormNamebook::ID_DISCARD_EDIT, 0);
+        Pump();
+        EXPECT_FALSE(form->IsEditModified());
     }
     answers = {IDNO};
     EXPECT_TRUE(Exit(*b.app));

@@ -548,7 +548,8 @@ TEST_F(FontDialogCharFormatTest, EachFamilyIsListedOnceAndEveryFaceOffersTheEdit
 }
 
 // Every style keeps the family's sizes listed, the text's size chosen among them, in a Chinese face
-// as in a Latin one: picking a style names no form the database holds, whose sizes are none. The
+// as in a Latin one and in a face of light and demi forms with no regular one (whose forms all
+// scale): picking a style names no form the database holds, whose sizes are none. The
 // sample is drawn in the style picked and stays so when a size is then picked from the list or
 // typed; OK gives back the style and the size typed.
 TEST_F(FontDialogCharFormatTest, EveryStyleListsTheFamilysSizesAndDrawsTheSampleInIt) {
@@ -556,15 +557,18 @@ TEST_F(FontDialogCharFormatTest, EveryStyleListsTheFamilysSizesAndDrawsTheSample
                       CFM_STRIKEOUT | CFM_COLOR;
     const QString chinese = QFontInfo(QFont(QStringLiteral("WenQuanYi Micro Hei"))).family();
     const QString latin = QStringLiteral("DejaVu Sans");
-    ASSERT_TRUE(QFontDatabase::hasFamily(chinese) && QFontDatabase::hasFamily(latin))
-        << "scripts/install-deps.sh installs both faces";
+    const QString noRegular = QStringLiteral("URW Bookman");
+    ASSERT_TRUE(QFontDatabase::hasFamily(chinese) && QFontDatabase::hasFamily(latin) &&
+                QFontDatabase::hasFamily(noRegular))
+        << "scripts/install-deps.sh installs the three faces";
+    ASSERT_TRUE(QFontDatabase::pointSizes(noRegular).isEmpty()) << "no regular form";
     struct Case {
         QString face;
         DWORD effects; // of the text
         int style;     // picked, a row of kStyles
     };
     std::vector<Case> cases;
-    for (const QString& face : {chinese, latin}) {
+    for (const QString& face : {chinese, latin, noRegular}) {
         for (int style : {1, 2, 3})
             cases.push_back({face, 0, style});
         cases.push_back({face, CFE_BOLD | CFE_ITALIC, 0});
@@ -614,7 +618,8 @@ TEST_F(FontDialogCharFormatTest, EveryStyleListsTheFamilysSizesAndDrawsTheSample
                       saw));
         ASSERT_TRUE(saw);
         QStringList familySizes;
-        for (int points : QFontDatabase::pointSizes(c.face))
+        for (int points : c.face == noRegular ? QFontDatabase::standardSizes()
+                                              : QFontDatabase::pointSizes(c.face))
             familySizes << QString::number(points);
         EXPECT_EQ(sizes.join(' ').toStdString(), familySizes.join(' ').toStdString());
         EXPECT_EQ(listed.toStdString(), "12") << "the text's size chosen in the list";
