@@ -108,12 +108,12 @@ ON_UPDATE_COMMAND_UI_RANGE(ID_MODULE_SMS, ID_MODULE_CALENDAR, &CMainFrame::OnUpd
 ON_COMMAND_RANGE(ID_MODULE_MAIL, ID_MODULE_MAIL, &CMainFrame::OnModule)
 ON_UPDATE_COMMAND_UI_RANGE(ID_MODULE_MAIL, ID_MODULE_MAIL, &CMainFrame::OnUpdateModule)
 ON_COMMAND(ID_SHOW_MAINWND, &CMainFrame::OnShowMainWnd)
-ON_UPDATE_COMMAND_UI(ID_SORT_ASCENDING, &CMainFrame::OnUpdateListCommand)
-ON_UPDATE_COMMAND_UI(ID_SORT_DESCENDING, &CMainFrame::OnUpdateListCommand)
-ON_UPDATE_COMMAND_UI(ID_ALL_SUBNODES, &CMainFrame::OnUpdateUnchecked)
-ON_UPDATE_COMMAND_UI(ID_MODE_ADDRESSBOOK, &CMainFrame::OnUpdateUnchecked)
-ON_UPDATE_COMMAND_UI(ID_MODE_SMS, &CMainFrame::OnUpdateUnchecked)
-ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_SMALLICON, ID_VIEW_DETAILS, &CMainFrame::OnUpdateListCommand)
+ON_UPDATE_COMMAND_UI(ID_SORT_ASCENDING, &CMainFrame::OnUpdateViewCommand)
+ON_UPDATE_COMMAND_UI(ID_SORT_DESCENDING, &CMainFrame::OnUpdateViewCommand)
+ON_UPDATE_COMMAND_UI(ID_ALL_SUBNODES, &CMainFrame::OnUpdateViewCommand)
+ON_UPDATE_COMMAND_UI(ID_MODE_ADDRESSBOOK, &CMainFrame::OnUpdateViewCommand)
+ON_UPDATE_COMMAND_UI(ID_MODE_SMS, &CMainFrame::OnUpdateViewCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_SMALLICON, ID_VIEW_DETAILS, &CMainFrame::OnUpdateViewCommand)
 ON_COMMAND(ID_RECEIVE_SMS, &CMainFrame::OnReceiveSms)
 ON_UPDATE_COMMAND_UI(ID_RECEIVE_SMS, &CMainFrame::OnUpdateReceiveSms)
 ON_COMMAND(ID_DEVICE_SETUP, &CMainFrame::OnDeviceSetup)
@@ -520,13 +520,9 @@ void CMainFrame::BringBackToScreen() {
     UpdateWindow();
 }
 
-void CMainFrame::OnUpdateUnchecked(CCmdUI* pCmdUI) {
-    pCmdUI->SetCheck(FALSE);
-}
-
-void CMainFrame::OnUpdateListCommand(CCmdUI* pCmdUI) {
-    // The lists in front answer for their modes and order; with none that does (a page, a file
-    // list), the button is greyed rather than left as the last list had it.
+void CMainFrame::OnUpdateViewCommand(CCmdUI* pCmdUI) {
+    // The views in front answer for their modes, order and 全部子节点; with none that does (a
+    // page, a file list), the command is greyed rather than left as the last view had it.
     pCmdUI->SetCheck(FALSE);
     pCmdUI->Enable(FALSE);
 }

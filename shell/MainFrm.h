@@ -152,9 +152,8 @@ protected:
     void OnShowMainWnd();
     // Hides the window to the tray; SC_RESTORE brings it back in the state it had.
     void HideToTray();
-    void OnUpdateUnchecked(CCmdUI* pCmdUI);
-    // The view-mode and sort buttons when no list in front takes them.
-    void OnUpdateListCommand(CCmdUI* pCmdUI);
+    // The view-mode, sort, mode and 全部子节点 commands when no view in front takes them.
+    void OnUpdateViewCommand(CCmdUI* pCmdUI);
     void OnUpdateDisabled(CCmdUI* pCmdUI);
     void OnUpdatePrintSetup(CCmdUI* pCmdUI);
     void OnHelp();

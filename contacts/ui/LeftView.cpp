@@ -206,6 +206,8 @@ void CLeftView::OnShowAllSubNodes() {
 }
 
 void CLeftView::OnUpdateShowAllSubNodes(CCmdUI* pCmdUI) {
+    // Enabled every time: the main frame greys it where no tree takes it.
+    pCmdUI->Enable(TRUE);
     pCmdUI->SetCheck(m_bShowAllSubNodes ? 1 : 0);
 }
 

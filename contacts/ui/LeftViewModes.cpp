@@ -85,6 +85,7 @@ void CLeftView::OnModeToggle() {
 }
 
 void CLeftView::OnUpdateModeCommand(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(TRUE); // as 全部子节点: the main frame greys them where no tree takes them
     switch (pCmdUI->m_nID) {
     case ID_MODE_CONTACTS:
         pCmdUI->SetRadio(m_nMode == ModeContacts);

@@ -1450,3 +1450,67 @@ TEST_F(ContactsModuleTest, ANewContactsFormTakesTheKeyboardAfterAClickIntoThePan
     answers = {IDNO};
     EXPECT_TRUE(Exit(*b.app));
 }
+
+// 全部子节点 and the mode buttons belong to the address book's tree: a folder where nothing takes
+// them greys them, and back in the address book they are enabled again, in the tool bar and in
+// 查看 alike, where a click on 全部子节点 adds the contacts of the groups below to the list.
+TEST_F(ContactsModuleTest, AllSubnodesAndTheModeButtonsComeBackWithTheAddressBook) {
+    FamilyBook b = StartWithFamilyBook();
+    ASSERT_NE(b.person, nullptr);
+    CMainFrame* frame = b.frame;
+    CTreeCtrl& treeCtrl = b.tree->GetTreeCtrl();
+    CToolBar& tools = frame->GetToolBar();
+    frame->SetForegroundWindow();
+    const UINT kAllSubnodes = CLeftView::ID_SHOW_ALL_SUBNODES;
+    const UINT commands[] = {kAllSubnodes, CLeftView::ID_MODE_BUTTON_CONTACTS,
+                             CLeftView::ID_MODE_TOGGLE};
+    auto button = [&](UINT id) {
+        CRect rc;
+        tools.GetItemRect(tools.CommandToIndex(id), &rc);
+        return rc;
+    };
+    auto style = [&](UINT id) { return tools.GetButtonStyle(tools.CommandToIndex(id)); };
+    auto folderKey = [&](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : frame->GetWidget(), key, Qt::ControlModifier);
+        Pump();
+        b.app->OnIdle(0); // the tool bar follows the commands
+    };
+
+    const HTREEITEM hBook = b.tree->GetFileAt(0)->hItem;
+    CRect rc;
+    ASSERT_TRUE(treeCtrl.GetItemRect(hBook, &rc, TRUE));
+    QTest::mouseClick(treeCtrl.GetWidget(), Qt::LeftButton, {},
+                      QPoint(rc.CenterPoint().x, rc.CenterPoint().y));
+    Pump();
+    ASSERT_EQ(treeCtrl.GetSelectedItem(), hBook);
+    auto* list = dynamic_cast<CViewPersonList*>(frame->GetRightPane()->GetCurrentView());
+    ASSERT_NE(list, nullptr);
+    const int rows = list->GetListCtrl().GetItemCount(); // 王芳 is in 家人, below the book
+
+    const struct {
+        Qt::Key key;
+        bool enabled;
+    } folders[] = {{Qt::Key_1, true}, {Qt::Key_3, false}, {Qt::Key_1, true}};
+    for (const auto& f : folders) {
+        SCOPED_TRACE(testing::Message() << "Ctrl+" << (f.key - Qt::Key_0));
+        folderKey(f.key);
+        for (UINT id : commands) {
+            EXPECT_EQ((style(id) & TBBS_DISABLED) == 0, f.enabled) << id;
+            EXPECT_EQ(MenuStateOf(frame, id).enabled, f.enabled ? TRUE : FALSE) << id;
+        }
+    }
+
+    ASSERT_EQ(treeCtrl.GetSelectedItem(), hBook);
+    const CRect all = button(kAllSubnodes);
+    QTest::mouseClick(tools.GetWidget(), Qt::LeftButton, {},
+                      QPoint(all.CenterPoint().x, all.CenterPoint().y));
+    Pump();
+    b.app->OnIdle(0);
+    EXPECT_TRUE(b.tree->IsShowAllSubNodes());
+    EXPECT_EQ(list->GetListCtrl().GetItemCount(), rows + 1) << "王芳 from 家人";
+    EXPECT_TRUE(style(kAllSubnodes) & TBBS_CHECKED);
+    EXPECT_EQ(MenuStateOf(frame, kAllSubnodes).check, 1);
+    answers = {IDNO};
+    EXPECT_TRUE(Exit(*b.app));
+}

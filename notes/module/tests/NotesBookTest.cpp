@@ -581,8 +581,9 @@ TEST_F(NotesBookTest, APageDroppedOnALockedGroupAsksForThePasswordFirst) {
 // The tool bar's view buttons serve the list in front: on the page list 详细资料 is greyed as the
 // list's own menu greys it (the list shows pages as icons or lines only), and a click on it
 // leaves the list as it was, while 列表 switches it; where no list is in front (the notebooks'
-// file list, a page) they are all greyed. The list's 删除当前选择 is greyed while no row is
-// selected.
+// file list, a page) they are all greyed. 全部子节点 and the two mode buttons, which no view of
+// the notebook takes, are greyed throughout, in 查看 too. The list's 删除当前选择 is greyed while
+// no row is selected.
 TEST_F(NotesBookTest, TheToolBarAndThePageListsMenuGreyWhatDoesNothingThere) {
     Open o = OpenPage("{\\rtf1 旧内容}", false);
     ASSERT_NE(o.page, nullptr);
@@ -611,19 +612,27 @@ TEST_F(NotesBookTest, TheToolBarAndThePageListsMenuGreyWhatDoesNothingThere) {
         return (tools.GetButtonStyle(tools.CommandToIndex(id)) & TBBS_DISABLED) != 0;
     };
     const UINT kSortAscending = 423, kSortDescending = 424; // the tool bar's 升序 and 降序
-    const UINT listButtons[] = {CGroupListView::ID_VIEW_LARGEICON,
+    const UINT kAllSubnodes = 484;                          // 全部子节点, in 查看 as well
+    const UINT kModeAddressBook = 32773, kModeSms = 32801;  // 通讯录模式 and 短信模式
+    const UINT viewButtons[] = {CGroupListView::ID_VIEW_LARGEICON,
                                 CGroupListView::ID_VIEW_SMALLICON,
                                 CGroupListView::ID_VIEW_LIST,
                                 CGroupListView::ID_VIEW_DETAILS,
                                 kSortAscending,
-                                kSortDescending};
+                                kSortDescending,
+                                kAllSubnodes,
+                                kModeAddressBook,
+                                kModeSms};
 
-    // The notebooks' file list and a page: nothing for the buttons to act on.
+    // The notebooks' file list and a page: nothing for the buttons, nor their menu items, to act
+    // on.
     for (HTREEITEM h : {treeCtrl.GetRootItem(), (HTREEITEM)o.page->GetTreeItem()}) {
         SCOPED_TRACE(GbkToUtf8(treeCtrl.GetItemText(h).GetString()));
         clickItem(h);
-        for (UINT id : listButtons)
+        for (UINT id : viewButtons) {
             EXPECT_TRUE(greyed(id)) << id;
+            EXPECT_FALSE(Enabled(frame, id)) << id;
+        }
     }
 
     clickItem((HTREEITEM)o.page->GetParent()->GetTreeItem());
@@ -635,6 +644,10 @@ TEST_F(NotesBookTest, TheToolBarAndThePageListsMenuGreyWhatDoesNothingThere) {
     ASSERT_EQ(rows.GetItemCount(), 2);
     EXPECT_TRUE(greyed(CGroupListView::ID_VIEW_DETAILS));
     EXPECT_FALSE(greyed(CGroupListView::ID_VIEW_LIST));
+    for (UINT id : {kAllSubnodes, kModeAddressBook, kModeSms}) {
+        EXPECT_TRUE(greyed(id)) << id << " the page list does not take it";
+        EXPECT_FALSE(Enabled(frame, id)) << id;
+    }
     click(tools, button(CGroupListView::ID_VIEW_LIST));
     EXPECT_EQ(list->GetViewMode(), CGroupListView::ModeList);
     click(tools, button(CGroupListView::ID_VIEW_DETAILS));
